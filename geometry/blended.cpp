@@ -1,0 +1,23 @@
+#include "geometry/blended.h"
+
+
+namespace quorvel {
+
+BlendingWeights::BlendingWeights(int32_t q) : q_(q) {
+  if (q < 1) raise(ErrorKind::SubscriptOutOfRange);
+  allocating([&] { table_.resize(static_cast<size_t>(q) * 4); });
+}
+
+void BlendingWeights::fill() {
+  const double q = q_;
+  double* w = table_.data();
+  for (int32_t t = 1; t <= q_; ++t, w += 4) {
+    const double x = static_cast<double>(t) / q;
+    w[0] = ((x * (x - 1.0)) * (x - 2.0)) / -6.0;
+    w[1] = (((x + 1.0) * (x - 1.0)) * (x - 2.0)) / 2.0;
+    w[2] = (((x + 1.0) * x) * (x - 2.0)) / -2.0;
+    w[3] = (((x + 1.0) * x) * (x - 1.0)) / 6.0;
+  }
+}
+
+}  // namespace quorvel

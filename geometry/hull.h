@@ -1,0 +1,37 @@
+// The convex hull of a point table.
+//
+// Output contract:
+//   - the result lists row numbers of `points`, counted from 1 (row r is
+//     points[r - 1]);
+//   - the first row is the leftmost point: the first row in row order with
+//     the least x, except that the last row wins when it holds the least x
+//     and the first row lies strictly to its right;
+//   - the order is clockwise with x to the right and y up: the vertices above
+//     the line from the leftmost to the rightmost point from left to right,
+//     then the rightmost point, then those below it from right to left;
+//   - the first vertex is not repeated at the end;
+//   - when all x are equal the result is the lowest and the highest point
+//     (chosen by the same tie rules on y), or the one point when all coincide;
+//   - points inside the hull, on its edges and duplicates of vertices are not
+//     vertices, except that the leftmost and rightmost points always are, and
+//     of several points equally far outside an edge the first in row order is.
+//
+// Failures (quorvel::Error):
+//   - no points: SubscriptOutOfRange;
+//   - a hull of more than 128 vertices: SubscriptOutOfRange (128 are fine);
+//   - memory exhausted: OutOfMemory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "geometry/point.h"
+
+namespace quorvel {
+
+inline constexpr int32_t max_hull_vertices = 128;
+
+std::vector<int32_t> hull_vertices(std::span<const Point> points);
+
+}  // namespace quorvel
