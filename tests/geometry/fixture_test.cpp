@@ -1,0 +1,52 @@
+// The shared fixtures through the plain-double code. The worksheet suite
+// runs the same files through the VARIANT code of both Windows builds.
+#include <gtest/gtest.h>
+
+#include "geometry/outline.h"
+#include "tests/common/fixtures.h"
+
+namespace quorvel {
+namespace {
+
+fixtures::Outcome outcome_of(const DoubleTable& table) {
+  fixtures::Outcome outcome;
+  for (int32_t r = 1; r <= table.rows(); ++r)
+    outcome.rows.push_back({table.at(r, 1).value_or(0.0), table.at(r, 2).value_or(0.0)});
+  return outcome;
+}
+
+fixtures::Outcome run(const fixtures::Case& c) {
+  try {
+    switch (c.function) {
+      case fixtures::Function::Quorvel: {
+        const Outline outline = hull_outline(c.points, {c.order, c.ratio});
+        if (!outline.rows) return {{}, true, std::nullopt};
+        return outcome_of(*outline.rows);
+      }
+      case fixtures::Function::Blended: {
+        int32_t order = c.order.value_or(0);
+        return outcome_of(blended(c.points, order));
+      }
+      case fixtures::Function::Distance:
+        return outcome_of(scaled(c.points, c.ratio.value_or(0)));
+    }
+  } catch (const Error& e) {
+    return {{}, false, e.number()};
+  }
+  return {};
+}
+
+class SharedFixture : public testing::TestWithParam<fixtures::Case> {};
+
+TEST_P(SharedFixture, GivesTheExpectedBits) {
+  if (auto diff = fixtures::difference(GetParam(), run(GetParam()))) FAIL() << *diff;
+}
+
+INSTANTIATE_TEST_SUITE_P(Doubles, SharedFixture,
+                         testing::ValuesIn(fixtures::load_folder(QUORVEL_FIXTURES)),
+                         [](const testing::TestParamInfo<fixtures::Case>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace quorvel
