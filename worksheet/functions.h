@@ -1,0 +1,54 @@
+// The three worksheet functions on OLE Automation arguments, as the COM class
+// serves them.
+//
+// Each takes its arguments as the type library declares them (every one by
+// reference) and writes its result into *result, which the caller passes in
+// initialised (VT_EMPTY) and owns afterwards. A failure throws:
+//   - quorvel::Error for the kinds macro code knows (type mismatch, subscript
+//     out of range, overflow, invalid use of null, division by zero, out of
+//     memory);
+//   - quorvel::worksheet::HostError when a call into the host (a Range's
+//     property or default member) fails, carrying the host's HRESULT and text.
+// *result is left empty on every failure. Nothing else escapes: the COM
+// boundary catches these two and maps them to HRESULTs and error info.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <exception>
+#include <string>
+
+namespace quorvel::worksheet {
+
+class HostError : public std::exception {
+ public:
+  HostError(HRESULT hr, std::wstring description = {}, std::wstring source = {})
+      : hr_(hr), description_(std::move(description)), source_(std::move(source)) {}
+  HRESULT hresult() const noexcept { return hr_; }
+  const std::wstring& description() const noexcept { return description_; }
+  const std::wstring& source() const noexcept { return source_; }
+  const char* what() const noexcept override { return "the host call failed"; }
+
+ private:
+  HRESULT hr_;
+  std::wstring description_;
+  std::wstring source_;
+};
+
+// =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]): the convex
+// hull of the selected points as a closed polygon, smoothed and scaled on
+// request. Omitted optional arguments arrive as VT_ERROR/DISP_E_PARAMNOTFOUND.
+// A missing condRangeVector is replaced by the selection table it stands for.
+void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VARIANT* ratio,
+             VARIANT* result);
+
+// =Blended(PolyxyRangeArray, order): the closed interpolating curve. Adds 1
+// to *order, also when a later step fails.
+void blended(VARIANT* polyxyRangeArray, LONG* order, VARIANT* result);
+
+// =distance(PolyxyRangeArray, ratio): the polygon scaled about the mean of
+// its vertices. *ratio is only read.
+void distance(VARIANT* polyxyRangeArray, double* ratio, VARIANT* result);
+
+}  // namespace quorvel::worksheet
