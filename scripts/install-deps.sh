@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, when they are missing.
+#   scripts/install-deps.sh native   the native build: tool, tests, benchmarks, fuzzers
+#   scripts/install-deps.sh all      also the mingw-w64 cross compilers and Wine
+# Runs apt-get as root, or through sudo.
+set -euo pipefail
+
+scope=${1:-all}
+native=(cmake make g++ clang libclang-rt-14-dev googletest libbenchmark-dev libxml2-utils
+        libqhull-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev python3)
+windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+         wine wine64 wine32:i386)
+
+wanted=("${native[@]}")
+[ "$scope" = all ] && wanted+=("${windows[@]}")
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null
