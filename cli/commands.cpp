@@ -1,0 +1,281 @@
+#include "cli/commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "cli/arguments.h"
+#include "cli/number_format.h"
+#include "cli/points_input.h"
+#include "cli/svg_chart.h"
+#include "geometry/double_polygon.h"
+#include "geometry/error.h"
+#include "geometry/outline.h"
+
+namespace quorvel::cli {
+namespace {
+
+// A command that cannot give a result; the text says why.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string with_error(const std::string& reason, ErrorKind kind) {
+  return reason + " (" + error_text(kind) + ", error " + std::to_string(error_number(kind)) + ")";
+}
+
+// Why the hull itself could not be built; its points are never empty here.
+std::string hull_failure(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::SubscriptOutOfRange:
+      return with_error("the hull has more than 128 vertices, the most it may have", kind);
+    case ErrorKind::OutOfMemory: return with_error("not enough memory for the hull", kind);
+    default: return with_error("the hull cannot be built", kind);
+  }
+}
+
+// Why smoothing or scaling failed, leaving an empty result.
+std::string curve_failure(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::SubscriptOutOfRange:
+      return with_error("an order of -1 or less cannot be smoothed", kind);
+    case ErrorKind::Overflow:
+      return with_error("the order makes the curve's row count overflow a 32-bit count", kind);
+    case ErrorKind::OutOfMemory: return with_error("not enough memory for the curve", kind);
+    case ErrorKind::DivisionByZero:
+      return with_error("a polygon of a single row has no vertex to scale about", kind);
+    default: return with_error("the outline cannot be computed", kind);
+  }
+}
+
+std::string source_name(const std::string& input) {
+  return input == "-" ? "standard input" : input;
+}
+
+std::string title_name(const std::string& input) {
+  if (input == "-") return "standard input";
+  const size_t slash = input.find_last_of('/');
+  return slash == std::string::npos ? input : input.substr(slash + 1);
+}
+
+std::string read_all(const std::string& input, std::istream& in) {
+  if (input == "-") {
+    try {
+      std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (!in.bad()) return text;
+    } catch (const std::exception&) {
+    }
+    throw Failure("cannot read standard input");
+  }
+  std::FILE* file = std::fopen(input.c_str(), "rb");
+  if (!file) throw Failure("cannot open " + input + ": " + std::strerror(errno));
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file);
+  const int error = errno;
+  std::fclose(file);
+  if (failed) throw Failure("cannot read " + input + ": " + std::strerror(error));
+  return text;
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw Failure("cannot write " + path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written)
+    throw Failure("cannot write " + path + ": " + std::strerror(written ? errno : error));
+}
+
+std::vector<Point> drawable_rows(const DoubleTable& table) {
+  std::vector<Point> rows;
+  for (int32_t r = 1; r <= table.rows(); ++r)
+    if (table.at(r, 1) && table.at(r, 2)) rows.push_back({*table.at(r, 1), *table.at(r, 2)});
+  return rows;
+}
+
+// The outcome of a command: the rows it prints and the chart it can draw.
+struct Result {
+  std::optional<DoubleTable> rows;  // absent: the command prints nothing
+  Chart chart;
+};
+
+std::vector<Point> left_out_points(const PointRows& input) {
+  std::vector<Point> left_out;
+  for (size_t i = 0; i < input.points.size(); ++i)
+    if (!input.selected[i]) left_out.push_back(input.points[i]);
+  return left_out;
+}
+
+// The points a hull is built from; the worksheet function fails without any.
+std::vector<Point> hull_points(const PointRows& input) {
+  if (input.points.empty()) throw Failure("the input holds no points");
+  std::vector<Point> points = input.selected_points();
+  if (points.empty()) throw Failure("no row is selected: every flag is FALSE, 0 or empty");
+  return points;
+}
+
+DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions& options) {
+  Outline outline;
+  try {
+    outline = hull_outline(points, options);
+  } catch (const Error& e) {
+    throw Failure(hull_failure(e.kind()));
+  }
+  if (!outline.rows)
+    throw Failure(curve_failure(outline.emptied_by.value_or(ErrorKind::SubscriptOutOfRange)));
+  return std::move(*outline.rows);
+}
+
+std::string options_label(const Invocation& run) {
+  std::string label;
+  if (run.order) label += "order " + std::to_string(*run.order);
+  if (run.ratio) label += (label.empty() ? "" : ", ") + std::string("ratio ") + format_double(*run.ratio);
+  return label;
+}
+
+Result hull_command(const Invocation& run, const PointRows& input) {
+  const std::vector<Point> points = hull_points(input);
+  Result result;
+  result.rows = outline_or_fail(points, {run.order, run.ratio});
+  const bool plain_hull = run.order.value_or(0) == 0 && !run.ratio;
+  result.chart.title = (plain_hull ? "Convex hull of " : "Quorvel outline of ") + title_name(run.input);
+  result.chart.points = points;
+  result.chart.left_out = left_out_points(input);
+  result.chart.outlines.push_back(
+      {plain_hull ? "hull polygon" : "outline (" + options_label(run) + ")",
+       drawable_rows(*result.rows), plain_hull});
+  return result;
+}
+
+Result chart_command(const Invocation& run, const PointRows& input) {
+  const std::vector<Point> points = hull_points(input);
+  Result result;
+  result.chart.title = "Outlines of " + title_name(run.input);
+  result.chart.points = points;
+  result.chart.left_out = left_out_points(input);
+  result.chart.outlines.push_back({"hull polygon", drawable_rows(outline_or_fail(points, {})), true});
+  if (run.order)
+    result.chart.outlines.push_back({"smoothed, order " + std::to_string(*run.order),
+                                     drawable_rows(outline_or_fail(points, {run.order, {}})), false});
+  if (run.ratio)
+    result.chart.outlines.push_back({"scaled, ratio " + format_double(*run.ratio),
+                                     drawable_rows(outline_or_fail(points, {{}, run.ratio})), false});
+  return result;
+}
+
+// A closed polygon's vertices: every row but the closing one.
+std::vector<Point> polygon_vertices(const PointRows& input) {
+  if (input.points.empty())
+    throw Failure("the input holds no rows; a closed polygon lists its vertices and repeats the first");
+  return {input.points.begin(), input.points.end() - 1};
+}
+
+// The closing row is never read; one that does not repeat the first row
+// usually means an open vertex list, whose last vertex is then lost.
+void note_open_polygon(const PointRows& input, const std::string& input_name, std::ostream& err) {
+  if (input.points.size() < 2) return;
+  const Point& first = input.points.front();
+  const Point& last = input.points.back();
+  if (first.x == last.x && first.y == last.y) return;
+  err << "quorvel: note: " << source_name(input_name) << ", line " << input.lines.back()
+      << ": the last row does not repeat the first; as the closing row of the polygon it is not read\n";
+}
+
+Result blend_command(const Invocation& run, const PointRows& input, std::ostream& err) {
+  const std::vector<Point> vertices = polygon_vertices(input);
+  Result result;
+  int32_t order = *run.order;
+  try {
+    result.rows = blended(input.points, order);
+  } catch (const Error& e) {
+    throw Failure(curve_failure(e.kind()));
+  }
+  note_open_polygon(input, run.input, err);
+  result.chart.title = "Blended curve of " + title_name(run.input);
+  result.chart.points_label = "polygon vertices";
+  result.chart.points = vertices;
+  result.chart.outlines.push_back(
+      {"blended, order " + std::to_string(*run.order), drawable_rows(*result.rows), false});
+  return result;
+}
+
+Result scale_command(const Invocation& run, const PointRows& input, std::ostream& err) {
+  const std::vector<Point> vertices = polygon_vertices(input);
+  Result result;
+  try {
+    result.rows = scaled(input.points, *run.ratio);
+  } catch (const Error& e) {
+    throw Failure(curve_failure(e.kind()));
+  }
+  note_open_polygon(input, run.input, err);
+  result.chart.title = "Scaled polygon of " + title_name(run.input);
+  result.chart.points_label = "polygon vertices";
+  result.chart.points = vertices;
+  result.chart.outlines.push_back(
+      {"scaled, ratio " + format_double(*run.ratio), drawable_rows(*result.rows), false});
+  return result;
+}
+
+Result run_command(const Invocation& run, const PointRows& input, std::ostream& err) {
+  switch (run.command) {
+    case Command::Hull: return hull_command(run, input);
+    case Command::Blend: return blend_command(run, input, err);
+    case Command::Scale: return scale_command(run, input, err);
+    case Command::Chart: return chart_command(run, input);
+  }
+  throw Failure("unknown command");
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+  Invocation invocation;
+  try {
+    invocation = parse_arguments(args);
+  } catch (const UsageError& e) {
+    err << "quorvel: " << e.what() << "\n\n" << usage_text();
+    return exit_usage;
+  }
+  if (invocation.help) {
+    out << usage_text() << std::flush;
+    return out ? exit_success : exit_failure;
+  }
+
+  try {
+    const std::string text = read_all(invocation.input, in);
+    const FlagColumn flags = invocation.select ? FlagColumn::Third : FlagColumn::Absent;
+    PointRows input;
+    try {
+      input = read_point_rows(text, flags);
+    } catch (const InputError& e) {
+      throw Failure(source_name(invocation.input) + ", line " + std::to_string(e.line()) +
+                    ", field " + std::to_string(e.field()) + ": " + e.what());
+    }
+    const Result result = run_command(invocation, input, err);
+    if (invocation.svg_path) write_file(*invocation.svg_path, render_svg(result.chart));
+    if (result.rows) {
+      out << format_rows(*result.rows) << std::flush;
+      if (!out) throw Failure("cannot write standard output");
+    }
+    return exit_success;
+  } catch (const Failure& e) {
+    err << "quorvel: " << e.what() << "\n";
+  } catch (const Error& e) {  // a failure no step above names, e.g. memory
+    err << "quorvel: " << with_error("the command failed", e.kind()) << "\n";
+  } catch (const std::bad_alloc&) {
+    err << "quorvel: not enough memory\n";
+  }
+  return exit_failure;
+}
+
+}  // namespace quorvel::cli
