@@ -1,0 +1,181 @@
+// Times the convex hull of seeded point sets: ours, every library peer the
+// build found, and the floor, a single pass that reads every point once.
+//
+// Benchmark names are hull/<set>/<points>/<implementation>. The first
+// benchmark of each set and size also builds the hull once with every
+// implementation and compares the vertex counts, so that no timing is
+// compared against a wrong hull.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/hull_peers.h"
+#include "bench/point_sets.h"
+
+namespace quorvel::bench {
+namespace {
+
+constexpr size_t point_set_sizes[] = {1'000, 10'000, 100'000, 1'000'000, 10'000'000};
+
+// What a pass over the points costs at the least: the sums of x and of y.
+// Four independent lanes keep the pass bound by reading the points rather
+// than by the latency of one chain of additions (a plain min/max loop is
+// two to three times slower here, which would flatter every ratio to it).
+struct CoordinateSums {
+  double x, y;
+};
+
+CoordinateSums coordinate_sums(std::span<const Point> points) {
+  constexpr size_t lanes = 4;
+  double x[lanes] = {};
+  double y[lanes] = {};
+  size_t row = 0;
+  for (; row + lanes <= points.size(); row += lanes) {
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      x[lane] += points[row + lane].x;
+      y[lane] += points[row + lane].y;
+    }
+  }
+  for (; row < points.size(); ++row) {
+    x[0] += points[row].x;
+    y[0] += points[row].y;
+  }
+  return {(x[0] + x[1]) + (x[2] + x[3]), (y[0] + y[1]) + (y[2] + y[3])};
+}
+
+// The vertex count of one implementation on one set, or why it has none.
+struct CheckedCount {
+  std::optional<int64_t> vertices;
+  std::string failure;
+};
+
+// Holds one point set at a time (the benchmarks run set by set, and the
+// largest set is 160 MB) together with the vertex counts of every peer.
+class PointSetCache {
+ public:
+  explicit PointSetCache(const std::vector<HullPeer>& peers) : peers_(peers) {}
+
+  const std::vector<Point>& points(PointSetKind kind, size_t size) {
+    if (!key_ || *key_ != std::pair(kind, size)) load(kind, size);
+    return points_;
+  }
+  const CheckedCount& count(const std::string& peer_name) const { return counts_.at(peer_name); }
+
+ private:
+  void load(PointSetKind kind, size_t size) {
+    points_.clear();
+    points_.shrink_to_fit();
+    points_ = make_point_set(kind, size);
+    key_ = std::pair(kind, size);
+    counts_.clear();
+    for (const HullPeer& peer : peers_) counts_[peer.name] = count_vertices(peer);
+    report_counts(kind, size);
+  }
+
+  CheckedCount count_vertices(const HullPeer& peer) const {
+    try {
+      return {peer.prepare(points_)->run(), {}};
+    } catch (const std::exception& error) {
+      return {std::nullopt, error.what()};
+    }
+  }
+
+  // Prints every count on one line, and a warning when two disagree or the
+  // circle set's hull is not its circle.
+  void report_counts(PointSetKind kind, size_t size) const {
+    std::optional<int64_t> agreed = kind == PointSetKind::circle ? std::optional<int64_t>(points_on_circle)
+                                                                  : std::nullopt;
+    bool disagree = false;
+    std::string line;
+    for (const HullPeer& peer : peers_) {
+      const CheckedCount& checked = counts_.at(peer.name);
+      line += " " + peer.name + "=";
+      if (!checked.vertices) {
+        line += "failed(" + checked.failure + ")";
+        continue;
+      }
+      line += std::to_string(*checked.vertices);
+      if (!agreed) agreed = checked.vertices;
+      disagree = disagree || *agreed != *checked.vertices;
+    }
+    std::fprintf(stderr, "%s hull vertices, %s %zu:%s\n", disagree ? "WARNING: disagreeing" : "checked",
+                 std::string(point_set_name(kind)).c_str(), size, line.c_str());
+  }
+
+  const std::vector<HullPeer>& peers_;
+  std::optional<std::pair<PointSetKind, size_t>> key_;
+  std::vector<Point> points_;
+  std::map<std::string, CheckedCount> counts_;
+};
+
+void set_point_counters(benchmark::State& state, size_t size) {
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(size));
+  state.counters["points"] = static_cast<double>(size);
+}
+
+void bench_floor(benchmark::State& state, PointSetCache& cache, PointSetKind kind, size_t size) {
+  const std::vector<Point>& points = cache.points(kind, size);
+  for (auto _ : state) {
+    CoordinateSums sums = coordinate_sums(points);
+    benchmark::DoNotOptimize(sums);
+  }
+  set_point_counters(state, size);
+}
+
+void bench_hull(benchmark::State& state, PointSetCache& cache, PointSetKind kind, size_t size,
+                const HullPeer& peer) {
+  const std::vector<Point>& points = cache.points(kind, size);
+  const CheckedCount& checked = cache.count(peer.name);
+  if (!checked.vertices) {
+    state.SkipWithError(("fails: " + checked.failure).c_str());
+    return;
+  }
+  const std::unique_ptr<PreparedHull> prepared = peer.prepare(points);
+  int64_t vertices = 0;
+  for (auto _ : state) {
+    vertices = prepared->run();
+    benchmark::DoNotOptimize(vertices);
+  }
+  set_point_counters(state, size);
+  state.counters["hull_vertices"] = static_cast<double>(vertices);
+}
+
+std::string benchmark_name(PointSetKind kind, size_t size, const std::string& implementation) {
+  return "hull/" + std::string(point_set_name(kind)) + "/" + std::to_string(size) + "/" + implementation;
+}
+
+// Registered set by set and size by size, so the cache generates each set once.
+void register_benchmarks(PointSetCache& cache, const std::vector<HullPeer>& peers) {
+  for (PointSetKind kind : all_point_set_kinds) {
+    for (size_t size : point_set_sizes) {
+      benchmark::RegisterBenchmark(benchmark_name(kind, size, "floor").c_str(), bench_floor, std::ref(cache),
+                                   kind, size)
+          ->UseRealTime();
+      for (const HullPeer& peer : peers) {
+        benchmark::RegisterBenchmark(benchmark_name(kind, size, peer.name).c_str(), bench_hull, std::ref(cache),
+                                     kind, size, std::cref(peer))
+            ->UseRealTime();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::bench
+
+int main(int argc, char** argv) {
+  using namespace quorvel::bench;
+  const std::vector<HullPeer> peers = all_hull_peers();
+  PointSetCache cache(peers);
+  register_benchmarks(cache, peers);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
