@@ -1,0 +1,207 @@
+// Owning holders for the OLE Automation types the worksheet functions handle:
+// VARIANT, BSTR, SAFEARRAY and COM interface pointers, and the mapping of
+// failing OLE Automation HRESULTs to the system's error kinds.
+//
+// Every VARIANT, BSTR and SAFEARRAY the worksheet layer creates lives in one
+// of these holders from the moment it exists until it is handed to the
+// caller, so an error thrown on any path frees it.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "geometry/error.h"
+
+namespace quorvel::worksheet {
+
+// Throws the error that a failing OLE Automation call stands for: type
+// mismatch, overflow, subscript out of range, division by zero, out of
+// memory; a failure no error kind describes goes on as a HostError carrying
+// its HRESULT.
+[[noreturn]] void raise_failure(HRESULT hr);
+
+inline void check(HRESULT hr) {
+  if (FAILED(hr)) raise_failure(hr);
+}
+
+// A VARIANT that clears itself. Layout-compatible with VARIANT, so an array
+// of Variant can serve as the argument vector of IDispatch::Invoke.
+class Variant {
+ public:
+  Variant() noexcept { VariantInit(&value_); }
+  ~Variant() { VariantClear(&value_); }
+  Variant(const Variant& other);
+  Variant& operator=(const Variant& other);
+  Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
+  Variant& operator=(Variant&& other) noexcept;
+
+  static Variant from_double(double value) noexcept;
+  static Variant from_int32(int32_t value) noexcept;
+  static Variant from_int16(int16_t value) noexcept;
+  static Variant from_bool(bool value) noexcept;
+  static Variant from_date(double serial) noexcept;
+  static Variant from_error(SCODE code) noexcept;
+  static Variant null() noexcept;
+  static Variant from_string(std::wstring_view text);
+  // Holds another reference to `object` (AddRef).
+  static Variant from_dispatch(IDispatch* object) noexcept;
+  // Takes ownership of `array`, whose elements are of type `element_type`.
+  static Variant owning_array(SAFEARRAY* array, VARTYPE element_type) noexcept;
+  // VT_BYREF | VT_ARRAY | element_type: refers to *array without owning it.
+  static Variant referring_to_array(SAFEARRAY** array, VARTYPE element_type) noexcept;
+  // VT_BYREF | VT_VARIANT: refers to *target without owning it.
+  static Variant referring_to(VARIANT* target) noexcept;
+  // A deep copy (VariantCopy): strings and arrays are duplicated.
+  static Variant copy_of(const VARIANT& source);
+
+  VARTYPE type() const noexcept { return V_VT(&value_); }
+  const VARIANT& get() const noexcept { return value_; }
+  VARIANT& get() noexcept { return value_; }
+  // Cleared, for an API that writes its result into a VARIANT.
+  VARIANT* out() noexcept;
+  void clear() noexcept { VariantClear(&value_); }
+
+  // Moves the value into `target`, clearing what `target` held; this
+  // Variant is empty afterwards.
+  void move_to(VARIANT& target) noexcept;
+
+ private:
+  VARIANT value_;
+};
+
+static_assert(sizeof(Variant) == sizeof(VARIANT));
+static_assert(std::is_standard_layout_v<Variant>);
+
+// A BSTR that frees itself.
+class Bstr {
+ public:
+  Bstr() noexcept = default;
+  explicit Bstr(std::wstring_view text);
+  ~Bstr() { SysFreeString(text_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  Bstr(Bstr&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+  Bstr& operator=(Bstr&& other) noexcept;
+
+  BSTR get() const noexcept { return text_; }
+  // Freed, for an API that writes a new BSTR.
+  BSTR* out() noexcept;
+  BSTR release() noexcept { return std::exchange(text_, nullptr); }
+  std::wstring str() const { return text_ ? std::wstring(text_, SysStringLen(text_)) : std::wstring(); }
+
+ private:
+  BSTR text_ = nullptr;
+};
+
+// The bounds of one array dimension, both inclusive.
+struct Bounds {
+  int32_t lower;
+  int32_t upper;
+};
+
+// A SAFEARRAY that destroys itself with all its elements.
+class SafeArray {
+ public:
+  SafeArray() noexcept = default;
+  explicit SafeArray(SAFEARRAY* adopted) noexcept : array_(adopted) {}
+  ~SafeArray() { reset(); }
+  SafeArray(const SafeArray&) = delete;
+  SafeArray& operator=(const SafeArray&) = delete;
+  SafeArray(SafeArray&& other) noexcept : array_(std::exchange(other.array_, nullptr)) {}
+  SafeArray& operator=(SafeArray&& other) noexcept;
+
+  // A two-dimensional array, every element zero or empty. An upper bound
+  // below its lower bound is a subscript error; a size that cannot be
+  // allocated (or that the API's 32-bit byte count cannot express) is the
+  // out-of-memory error.
+  static SafeArray create(VARTYPE element_type, Bounds rows, Bounds columns);
+  // A one-dimensional array, the same rules.
+  static SafeArray create(VARTYPE element_type, Bounds elements);
+
+  SAFEARRAY* get() const noexcept { return array_; }
+  // The address a VT_BYREF | VT_ARRAY VARIANT refers to.
+  SAFEARRAY** address() noexcept { return &array_; }
+  SAFEARRAY* release() noexcept { return std::exchange(array_, nullptr); }
+  void reset() noexcept;
+
+ private:
+  SAFEARRAY* array_ = nullptr;
+};
+
+// Keeps an array locked while its elements are reached through pointers:
+// a locked array cannot be destroyed or resized under them.
+class ArrayLock {
+ public:
+  explicit ArrayLock(SAFEARRAY* array);
+  ~ArrayLock() { SafeArrayUnlock(array_); }
+  ArrayLock(const ArrayLock&) = delete;
+  ArrayLock& operator=(const ArrayLock&) = delete;
+
+  // Element (row, column) of a two-dimensional array; an index outside its
+  // dimension is a subscript error.
+  void* element(int32_t row, int32_t column) const;
+  // Element i of a one-dimensional array.
+  void* element(int32_t index) const;
+
+ private:
+  SAFEARRAY* array_;
+};
+
+// A COM interface pointer that releases itself.
+template <class Interface>
+class ComRef {
+ public:
+  ComRef() noexcept = default;
+  // Takes over a reference the caller already holds.
+  static ComRef adopt(Interface* pointer) noexcept {
+    ComRef ref;
+    ref.pointer_ = pointer;
+    return ref;
+  }
+  // Takes a further reference (AddRef).
+  static ComRef share(Interface* pointer) noexcept {
+    if (pointer) pointer->AddRef();
+    return adopt(pointer);
+  }
+  ~ComRef() { reset(); }
+  ComRef(const ComRef& other) noexcept : pointer_(other.pointer_) {
+    if (pointer_) pointer_->AddRef();
+  }
+  ComRef& operator=(const ComRef& other) noexcept {
+    ComRef copy(other);
+    std::swap(pointer_, copy.pointer_);
+    return *this;
+  }
+  ComRef(ComRef&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+  ComRef& operator=(ComRef&& other) noexcept {
+    ComRef moved(std::move(other));
+    std::swap(pointer_, moved.pointer_);
+    return *this;
+  }
+
+  // The interface `iid` of `object`, or an empty reference when it does
+  // not answer.
+  static ComRef query(IUnknown* object, REFIID iid) noexcept {
+    void* found = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, &found))) return {};
+    return adopt(static_cast<Interface*>(found));
+  }
+
+  Interface* get() const noexcept { return pointer_; }
+  Interface* operator->() const noexcept { return pointer_; }
+  explicit operator bool() const noexcept { return pointer_ != nullptr; }
+  void reset() noexcept {
+    if (pointer_) std::exchange(pointer_, nullptr)->Release();
+  }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+}  // namespace quorvel::worksheet
