@@ -226,6 +226,10 @@ std::vector<int32_t> hull_vertices(std::span<const Point> points) {
   if (points.empty()) raise(ErrorKind::SubscriptOutOfRange);
   // Rows are 32-bit numbers, and the link table needs one entry past them.
   if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow);
+  // One row is its own hull. Said first because a NaN coordinate defeats the
+  // equality tests of the single-column case, and the row would be listed
+  // as both the leftmost and the rightmost point.
+  if (points.size() == 1) return allocating([] { return std::vector<int32_t>{1}; });
   return Quickhull(points).run();
 }
 

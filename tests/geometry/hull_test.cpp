@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         HullCase{"all_x_equal_first_row_lowest", {{1, 2}, {1, 9}, {1, 5}, {1, 2}}, {1, 2}},
         HullCase{"all_points_coincide", {{2, 7}, {2, 7}, {2, 7}}, {1}},
         HullCase{"single_point", {{3.25, -1}}, {1}},
+        HullCase{"single_point_nan_x_listed_once", {{std::nan(""), 1}}, {1}},
+        HullCase{"single_point_nan_y_listed_once", {{1, std::nan("")}}, {1}},
         HullCase{"two_points", {{3, 3}, {1, 1}}, {2, 1}},
         HullCase{"two_points_in_a_column", {{1, 3}, {1, 1}}, {2, 1}}),
     [](const testing::TestParamInfo<HullCase>& info) { return info.param.name; });

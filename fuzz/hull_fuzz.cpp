@@ -1,0 +1,130 @@
+// Fuzzes the hull builder. The bytes become points: mostly small integers,
+// so ties, duplicates and collinear runs are common, and now and then raw
+// doubles, infinities and NaN included. Every result must agree with the
+// plain quickhull row for row; on small-integer sets, whose side values are
+// exact, it must also be a convex hull of the points.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "geometry/error.h"
+#include "geometry/hull.h"
+#include "tests/geometry/plain_quickhull.h"
+
+namespace {
+
+using quorvel::Point;
+
+struct Input {
+  std::vector<Point> points;
+  bool small_integers = true;
+  bool finite = true;
+};
+
+// Control byte per point: high bit clear, a point of the 16 x 16 grid
+// around 0 from the low seven bits and one more byte; high bit set, two raw
+// doubles from the next 16 bytes.
+Input decode(const uint8_t* data, size_t size) {
+  Input input;
+  size_t at = 0;
+  while (at < size) {
+    const uint8_t control = data[at++];
+    if ((control & 0x80) == 0) {
+      const uint8_t other = at < size ? data[at++] : 0;
+      input.points.push_back({double(int(control & 0x0F) - 8), double(int(other & 0x0F) - 8)});
+      continue;
+    }
+    if (size - at < 16) break;
+    double xy[2];
+    std::memcpy(xy, data + at, sizeof xy);
+    at += 16;
+    input.small_integers = false;
+    input.finite = input.finite && std::isfinite(xy[0]) && std::isfinite(xy[1]);
+    input.points.push_back({xy[0], xy[1]});
+  }
+  return input;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "hull invariant broken: %s\n", what);
+  std::abort();
+}
+
+std::optional<std::vector<int32_t>> hull_or_failure(const std::vector<Point>& points,
+                                                    std::vector<int32_t> (*hull)(const std::vector<Point>&)) {
+  try {
+    return hull(points);
+  } catch (const quorvel::Error& e) {
+    if (e.kind() != quorvel::ErrorKind::SubscriptOutOfRange) fail("an error other than subscript out of range");
+    return std::nullopt;
+  }
+}
+
+// The first row with the least x, except that the last row wins when it
+// holds the least x and the first row is strictly greater (y alike when all
+// x are equal).
+int32_t leftmost_by_tie_rule(const std::vector<Point>& points) {
+  bool single_column = true;
+  for (const Point& p : points) single_column = single_column && p.x == points[0].x;
+  auto c = [&](const Point& p) { return single_column ? p.y : p.x; };
+  const int32_t m = static_cast<int32_t>(points.size());
+  double least = c(points[0]);
+  for (const Point& p : points) least = c(p) < least ? c(p) : least;
+  if (c(points[m - 1]) == least && c(points[0]) > least) return m;
+  for (int32_t r = 1; r <= m; ++r)
+    if (c(points[r - 1]) == least) return r;
+  return 0;
+}
+
+// Twice the signed area of (a, b, c); exact for small integers.
+double orientation(const Point& a, const Point& b, const Point& c) {
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+void check_convex_hull(const std::vector<Point>& points, const std::vector<int32_t>& rows) {
+  const size_t h = rows.size();
+  auto vertex = [&](size_t v) -> const Point& { return points[size_t(rows[v % h]) - 1]; };
+  for (size_t v = 0; v < h && h >= 3; ++v)
+    if (orientation(vertex(v), vertex(v + 1), vertex(v + 2)) > 0) fail("a left turn");
+  for (size_t v = 0; v < h && h >= 2; ++v)
+    for (const Point& p : points) {
+      const double o = orientation(vertex(v), vertex(v + 1), p);
+      if (h == 2 ? o != 0 : o > 0) fail("a point outside the hull");
+    }
+  if (h == 1)
+    for (const Point& p : points)
+      if (p.x != vertex(0).x || p.y != vertex(0).y) fail("a point apart from the one vertex");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Input input = decode(data, size);
+  const auto rows = hull_or_failure(input.points, [](const std::vector<Point>& p) {
+    return quorvel::hull_vertices(p);
+  });
+  const auto plain = hull_or_failure(input.points, quorvel::plain::plain_quickhull);
+  if (rows != plain) fail("rows differ from the plain quickhull");
+  if (!rows) {
+    if (input.points.empty()) return 0;
+    if (input.points.size() <= size_t(quorvel::max_hull_vertices)) fail("too many vertices from few points");
+    return 0;
+  }
+
+  const int32_t m = static_cast<int32_t>(input.points.size());
+  if (rows->empty() || rows->size() > size_t(quorvel::max_hull_vertices)) fail("vertex count");
+  std::set<int32_t> seen;
+  for (int32_t r : *rows) {
+    if (r < 1 || r > m) fail("a row out of range");
+    if (!seen.insert(r).second) fail("a row twice");
+  }
+  if (input.finite && rows->front() != leftmost_by_tie_rule(input.points)) fail("first vertex not the leftmost");
+  if (input.small_integers) check_convex_hull(input.points, *rows);
+  return 0;
+}
