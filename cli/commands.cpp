@@ -117,9 +117,11 @@ std::vector<Point> left_out_points(const PointRows& input) {
 
 // The points a hull is built from; the worksheet function fails without any.
 std::vector<Point> hull_points(const PointRows& input) {
-  if (input.points.empty()) throw Failure("the input holds no points");
+  constexpr ErrorKind no_points = ErrorKind::SubscriptOutOfRange;
+  if (input.points.empty()) throw Failure(with_error("the input holds no points", no_points));
   std::vector<Point> points = input.selected_points();
-  if (points.empty()) throw Failure("no row is selected: every flag is FALSE, 0 or empty");
+  if (points.empty())
+    throw Failure(with_error("no row is selected: every flag is FALSE, 0 or empty", no_points));
   return points;
 }
 
@@ -130,8 +132,10 @@ DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions&
   } catch (const Error& e) {
     throw Failure(hull_failure(e.kind()));
   }
+  // The worksheet function returns an empty value here rather than an error.
   if (!outline.rows)
-    throw Failure(curve_failure(outline.emptied_by.value_or(ErrorKind::SubscriptOutOfRange)));
+    throw Failure("the result is empty: " +
+                  curve_failure(outline.emptied_by.value_or(ErrorKind::SubscriptOutOfRange)));
   return std::move(*outline.rows);
 }
 
@@ -175,7 +179,9 @@ Result chart_command(const Invocation& run, const PointRows& input) {
 // A closed polygon's vertices: every row but the closing one.
 std::vector<Point> polygon_vertices(const PointRows& input) {
   if (input.points.empty())
-    throw Failure("the input holds no rows; a closed polygon lists its vertices and repeats the first");
+    throw Failure(with_error(
+        "the input holds no rows; a closed polygon lists its vertices and repeats the first",
+        ErrorKind::SubscriptOutOfRange));
   return {input.points.begin(), input.points.end() - 1};
 }
 

@@ -15,7 +15,7 @@ constexpr long double margin_top = 56;
 constexpr long double margin_bottom = 56;
 constexpr long double legend_width = 200;
 constexpr long double legend_row = 22;
-constexpr int wanted_intervals = 8;
+constexpr int wanted_intervals = 10;
 
 struct SeriesStyle {
   const char* colour;
@@ -77,8 +77,11 @@ Frame frame_for(const Bounds& b) {
     const long double magnitude = std::max(std::fabs(b.min_x), std::fabs(b.min_y));
     span = magnitude > 0 ? magnitude / 5 : 1;
   }
+  // The axes end at the ticks next to the data, as a spreadsheet's do; data
+  // on or next to such a tick gets one step more, so that it is not hidden
+  // by the frame.
   const long double step = round_step(span, wanted_intervals);
-  const long double pad = span / 50;  // keeps dots off the frame
+  const long double pad = span / 100;
   Frame frame{ticks_covering(b.min_x - pad, b.max_x + pad, step),
               ticks_covering(b.min_y - pad, b.max_y + pad, step), 0};
   const long double longest = std::max(frame.x_ticks.high() - frame.x_ticks.low(),
