@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them and prints the results table.
+#
+#   bench/run.sh [--readme] [extra Google Benchmark flags...]
+#
+# --readme also writes the table into bench/README.md. The JSON goes to
+# build/bench/results/ (or $QUORVEL_BENCH_BUILD/results/). Set
+# QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark.
+# The whole suite takes several minutes: the 10^7-point sets dominate.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVEL_BENCH_BUILD:-$root/build/bench}
+results=$build/results
+repetitions=${QUORVEL_BENCH_REPETITIONS:-5}
+
+update_readme=()
+if [[ ${1:-} == --readme ]]; then
+  update_readme=(--readme "$root/bench/README.md")
+  shift
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target quorvel_bench_hull quorvel_bench_blended -j "$(nproc)" >/dev/null
+mkdir -p "$results"
+
+# Google Benchmark's own context has the date and the CPU count but not the
+# CPU's name; commas would split the context list.
+cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1 | tr ',' ';')
+context="cpu_model=$cpu_model,nproc=$(nproc),repetitions=$repetitions"
+
+run() {
+  local program=$1 json=$2
+  shift 2
+  "$build/bench/$program" --benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true \
+    --benchmark_out="$json" --benchmark_out_format=json --benchmark_context="$context" "$@"
+}
+
+run quorvel_bench_hull "$results/hull.json" "$@"
+run quorvel_bench_blended "$results/blended.json" "$@"
+python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "${update_readme[@]}" \
+  | tee "$results/table.md"
