@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The main job: runs the bundled sample through the quorvel command-line tool.
+#
+# Installs what the build needs (scripts/install-deps.sh native), builds the
+# tool in build/native when it is missing or out of date, prints the hull
+# polygon of examples/points.csv, its smoothed outline (order 2) and its
+# scaled outline (ratio 1.1), and writes an SVG chart of the three outlines
+# over the points to build/demo/outline.svg, whose path it prints last.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$root/build/native
+quorvel=$build_dir/cli/quorvel
+sample=$root/examples/points.csv
+chart=$root/build/demo/outline.svg
+order=2
+ratio=1.1
+
+install_dependencies() {
+  if [ -x "$root/scripts/install-deps.sh" ]; then
+    "$root/scripts/install-deps.sh" native
+  fi
+}
+
+# Runs a build step quietly; on failure shows the end of its log.
+quietly() {
+  local log=$1; shift
+  "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; echo "failed: $*; log: $log" >&2; return 1; }
+}
+
+build_tool() {
+  mkdir -p "$build_dir"
+  # Configuring again is quick with a cache, and picks up folders that
+  # joined the project since the tree was made.
+  echo "Building quorvel in ${build_dir#"$root"/}"
+  quietly "$build_dir/demo-configure.log" \
+    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+  quietly "$build_dir/demo-build.log" \
+    cmake --build "$build_dir" --target quorvel -j "$(nproc)"
+}
+
+# Prints one outline of the sample: a heading, then the tool's x,y rows.
+show_outline() {
+  local heading=$1; shift
+  local rows
+  rows=$("$quorvel" hull "$@" "$sample")
+  echo
+  echo "$heading, quorvel hull${*:+ $*}: $(wc -l <<<"$rows") rows, the last repeating the first"
+  echo "x,y"
+  echo "$rows"
+}
+
+show_outlines() {
+  local points
+  points=$(($(grep -c . "$sample") - 1))  # less the header line
+  echo
+  echo "Sample: ${sample#"$root"/} ($points points)"
+  show_outline "Hull polygon"
+  show_outline "Smoothed outline" --order "$order"
+  show_outline "Scaled outline" --ratio "$ratio"
+}
+
+draw_chart() {
+  mkdir -p "$(dirname "$chart")"
+  "$quorvel" chart --order "$order" --ratio "$ratio" --svg "$chart" "$sample"
+  echo
+  echo "Chart of the points with the three outlines (SVG):"
+  echo "$chart"
+}
+
+main() {
+  install_dependencies
+  build_tool
+  show_outlines
+  draw_chart
+}
+
+main "$@"
