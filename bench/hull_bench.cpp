@@ -25,7 +25,7 @@ constexpr size_t point_set_sizes[] = {1'000, 10'000, 100'000, 1'000'000, 10'000'
 // What a pass over the points costs at the least: the sums of x and of y.
 // Four independent lanes keep the pass bound by reading the points rather
 // than by the latency of one chain of additions (a plain min/max loop is
-// two to three times slower here, which would flatter every ratio to it).
+// two to four times slower here, which would flatter every ratio to it).
 struct CoordinateSums {
   double x, y;
 };
