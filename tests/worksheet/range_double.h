@@ -1,0 +1,129 @@
+// A stand-in for Excel's Range object, for tests only.
+//
+// A COM object that answers Excel's Range interface identity and IDispatch
+// and nothing of Range beyond what the worksheet functions call: `Rows`
+// (an object whose `Count` is the range's row count), both late-bound by
+// name, and the default member (row, column) that reads one cell. Cells are
+// counted from the range's top-left cell, (1, 1); a cell beyond its last row
+// or column reads as empty without error, as Excel's cells below or to the
+// right of a range do. The Range interface is answered with the IDispatch
+// vtable: callers tell a Range by its identity and then call it late-bound.
+//
+// Called without arguments, the default member answers the range's value:
+// a one-row range's first cell, as Excel answers for a one-cell reference.
+//
+// It counts every call made on it, so tests can check how often each cell
+// was read, and it can answer a read with a cell object (whose own default
+// value is the cell's value) instead of the value, and fail chosen calls the
+// way Excel fails them, with DISP_E_EXCEPTION and an exception record.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/point.h"
+#include "worksheet/variant.h"
+
+namespace quorvel::test {
+
+class RangeDouble final : public IDispatch {
+ public:
+  // A range of `rows` rows with every cell empty.
+  static worksheet::ComRef<RangeDouble> create(int32_t rows);
+  // One row per point: x in column 1, y in column 2, as doubles.
+  static worksheet::ComRef<RangeDouble> with_points(const std::vector<Point>& points);
+
+  // The contents.
+  void set(int32_t row, int32_t column, worksheet::Variant value);
+  // Successive reads of the cell answer these values in turn, the last one
+  // from then on.
+  void set_sequence(int32_t row, int32_t column, std::vector<worksheet::Variant> values);
+  // What Rows.Count answers; the row count given at creation by default.
+  void set_count(worksheet::Variant count);
+  // Reading this cell fails as Excel fails: DISP_E_EXCEPTION, the record
+  // holding `code` and `description`, with the source "Microsoft Excel".
+  void fail_cell(int32_t row, int32_t column, HRESULT code, std::wstring description);
+  // Reading Rows fails the same way.
+  void fail_rows(HRESULT code, std::wstring description);
+  // Reads answer a cell object instead of the cell's value.
+  void answer_cell_objects(bool on) { state_->cell_objects = on; }
+  // Off: an object that serves the same calls but is no Range.
+  void answer_range_interface(bool on) { state_->range_interface = on; }
+
+  // The counts.
+  int reads(int32_t row, int32_t column) const;  // default-member calls for one cell
+  int total_reads() const { return state_->total_reads; }
+  int rows_calls() const { return state_->rows_calls; }
+  int count_calls() const { return state_->count_calls; }
+  int cell_value_reads() const { return state_->cell_value_reads; }  // of cell objects
+  int value_reads() const { return state_->value_reads; }  // of the range's own value
+  // Rows and cell objects handed out and not yet released.
+  int live_helpers() const { return state_->live_helpers; }
+  ULONG references() const { return references_; }
+
+  // The VT_DISPATCH argument a caller passes for the range.
+  worksheet::Variant argument();
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception,
+                                   UINT* argument_error) override;
+
+  struct Failure {
+    HRESULT code;
+    std::wstring description;
+  };
+  struct Cell {
+    std::vector<worksheet::Variant> values;  // answered in turn, the last one repeated
+    size_t next = 0;
+    std::optional<Failure> failure;
+  };
+  struct State {
+    int32_t rows = 0;
+    worksheet::Variant count;
+    std::map<std::pair<int32_t, int32_t>, Cell> cells;
+    std::map<std::pair<int32_t, int32_t>, int> reads;
+    std::optional<Failure> rows_failure;
+    bool cell_objects = false;
+    bool range_interface = true;
+    int total_reads = 0;
+    int rows_calls = 0;
+    int count_calls = 0;
+    int cell_value_reads = 0;
+    int value_reads = 0;
+    int live_helpers = 0;
+  };
+
+ private:
+  explicit RangeDouble(int32_t rows);
+  ~RangeDouble() = default;
+  HRESULT read_cell(DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                    UINT* argument_error);
+  HRESULT read_value(VARIANT* result, EXCEPINFO* exception);
+  HRESULT next_value(std::pair<int32_t, int32_t> key, worksheet::Variant& value,
+                     EXCEPINFO* exception);
+
+  ULONG references_ = 1;
+  std::shared_ptr<State> state_;
+};
+
+// Fills an exception record as Excel does for a failed call.
+HRESULT excel_failure(EXCEPINFO* exception, const RangeDouble::Failure& failure);
+
+}  // namespace quorvel::test
