@@ -1,0 +1,149 @@
+// The system registry behind RegistryStore: Win32 registry calls and the
+// OLE Automation type-library registration.
+#include <windows.h>
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include "addin/error_boundary.h"
+#include "addin/registration.h"
+
+// The per-user type-library registration is in oleaut32 (and its import
+// library) but not in the mingw-w64 headers.
+extern "C" {
+HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* full_path, OLECHAR* help_dir);
+HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID libid, WORD major, WORD minor, LCID locale,
+                                        SYSKIND system);
+}
+
+namespace quorvel::addin {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+class RegistryKeyHandle {
+ public:
+  RegistryKeyHandle() = default;
+  RegistryKeyHandle(const RegistryKeyHandle&) = delete;
+  RegistryKeyHandle& operator=(const RegistryKeyHandle&) = delete;
+  ~RegistryKeyHandle() {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY* put() { return &key_; }
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+bool is_absent(LSTATUS status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
+
+class SystemRegistry final : public RegistryStore {
+ public:
+  explicit SystemRegistry(Scope scope) : scope_(scope) {}
+
+  HRESULT create_key(Root root, const std::wstring& path) override {
+    RegistryKeyHandle key;
+    return HRESULT_FROM_WIN32(RegCreateKeyExW(hive(root), full_path(root, path).c_str(), 0, nullptr, 0,
+                                              KEY_SET_VALUE, nullptr, key.put(), nullptr));
+  }
+
+  HRESULT set_value(Root root, const std::wstring& path, const RegistryValue& value) override {
+    RegistryKeyHandle key;
+    RETURN_IF_FAILED(HRESULT_FROM_WIN32(RegCreateKeyExW(hive(root), full_path(root, path).c_str(), 0, nullptr,
+                                                        0, KEY_SET_VALUE, nullptr, key.put(), nullptr)));
+    const BYTE* data;
+    DWORD size;
+    if (value.type == REG_DWORD) {
+      data = reinterpret_cast<const BYTE*>(&value.number);
+      size = sizeof(value.number);
+    } else {
+      data = reinterpret_cast<const BYTE*>(value.text.c_str());
+      size = static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t));
+    }
+    return HRESULT_FROM_WIN32(
+        RegSetValueExW(key.get(), value.name.empty() ? nullptr : value.name.c_str(), 0, value.type, data, size));
+  }
+
+  HRESULT delete_value(Root root, const std::wstring& path, const std::wstring& name) override {
+    RegistryKeyHandle key;
+    const LSTATUS opened = RegOpenKeyExW(hive(root), full_path(root, path).c_str(), 0, KEY_SET_VALUE, key.put());
+    if (is_absent(opened)) return S_OK;
+    RETURN_IF_FAILED(HRESULT_FROM_WIN32(opened));
+    const LSTATUS deleted = RegDeleteValueW(key.get(), name.empty() ? nullptr : name.c_str());
+    return is_absent(deleted) ? S_OK : HRESULT_FROM_WIN32(deleted);
+  }
+
+  HRESULT delete_key_if_empty(Root root, const std::wstring& path) override {
+    const std::wstring key_path = full_path(root, path);
+    DWORD subkeys = 0, values = 0;
+    {
+      RegistryKeyHandle key;
+      const LSTATUS opened = RegOpenKeyExW(hive(root), key_path.c_str(), 0, KEY_QUERY_VALUE, key.put());
+      if (is_absent(opened)) return S_OK;
+      RETURN_IF_FAILED(HRESULT_FROM_WIN32(opened));
+      RETURN_IF_FAILED(HRESULT_FROM_WIN32(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                                           nullptr, &values, nullptr, nullptr, nullptr, nullptr)));
+    }
+    if (subkeys != 0 || values != 0) return S_OK;
+    const LSTATUS deleted = RegDeleteKeyW(hive(root), key_path.c_str());
+    return is_absent(deleted) ? S_OK : HRESULT_FROM_WIN32(deleted);
+  }
+
+  HRESULT register_type_library(const std::wstring& module_path) override {
+    ComPtr<ITypeLib> library;
+    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, &library));
+    auto path = const_cast<OLECHAR*>(module_path.c_str());
+    return scope_ == Scope::User ? RegisterTypeLibForUser(library.Get(), path, nullptr)
+                                 : RegisterTypeLib(library.Get(), path, nullptr);
+  }
+
+  HRESULT unregister_type_library(const ComponentDescription& c) override {
+    const HRESULT hr = scope_ == Scope::User
+                           ? UnRegisterTypeLibForUser(c.libid, c.major_version, c.minor_version, c.locale, c.system)
+                           : UnRegisterTypeLib(c.libid, c.major_version, c.minor_version, c.locale, c.system);
+    if (SUCCEEDED(hr) || type_library_registered(c)) return hr;
+    return S_OK;  // there was nothing to remove
+  }
+
+ private:
+  HKEY hive(Root root) const {
+    return root == Root::Classes && scope_ == Scope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  }
+
+  // Classes are written to the scope's own Software\Classes rather than
+  // through HKEY_CLASSES_ROOT, which would send a machine-wide write to the
+  // user's hive whenever the user already has the key.
+  static std::wstring full_path(Root root, const std::wstring& path) {
+    return root == Root::Classes ? L"Software\\Classes\\" + path : path;
+  }
+
+  // Whether this version of the library is registered for this platform:
+  // TypeLib\{libid}\major.minor\locale\win32|win64, numbers in hex.
+  static bool type_library_registered(const ComponentDescription& c) {
+    wchar_t libid[39];
+    StringFromGUID2(c.libid, libid, static_cast<int>(std::size(libid)));
+    const std::wstring path = std::wstring(L"TypeLib\\") + libid + L"\\" + hex(c.major_version) + L"." +
+                              hex(c.minor_version) + L"\\" + hex(c.locale) + L"\\" +
+                              (c.system == SYS_WIN64 ? L"win64" : L"win32");
+    RegistryKeyHandle key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+  }
+
+  static std::wstring hex(unsigned long number) {
+    std::wstring digits;
+    do {
+      digits.insert(digits.begin(), L"0123456789abcdef"[number % 16]);
+      number /= 16;
+    } while (number != 0);
+    return digits;
+  }
+
+  Scope scope_;
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryStore> system_registry(Scope scope) { return std::make_unique<SystemRegistry>(scope); }
+
+}  // namespace quorvel::addin

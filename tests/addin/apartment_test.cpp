@@ -1,0 +1,71 @@
+// Objects in several single-threaded apartments at once, as Excel's and
+// other clients' threads use them: each call correct, and the module's
+// counts right once all are gone.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "support.h"
+
+namespace quorvel::test {
+namespace {
+
+// Runs on its own thread and apartment: creates objects and calls every
+// method on them; returns how many calls gave a wrong answer.
+int exercise_apartment(int seed) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1000;
+  int wrong = 0;
+  {
+    ComPtr<IClassFactory> factory;
+    if (FAILED(QuorvelDll::get().get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, &factory))) {
+      wrong = 1000;
+    }
+    for (int round = 0; factory && round < 40; ++round) {
+      ComPtr<IDispatch> object;
+      if (FAILED(factory->CreateInstance(nullptr, IID_IDispatch, &object))) {
+        ++wrong;
+        continue;
+      }
+      // A square of side s = seed + round, scaled about its centre by 0.5.
+      const double s = seed + round;
+      Variant order = Variant::from_int32(round % 3);
+      DispatchCall blended(object.Get(), blended_id);
+      blended.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}})).arg(reference_to(order));
+      if (blended.run() != S_OK || order.get().lVal != round % 3 + 1) ++wrong;
+
+      DispatchCall distance(object.Get(), distance_id);
+      distance.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}})).arg(Variant::from_double(0.5));
+      if (distance.run() != S_OK) {
+        ++wrong;
+      } else {
+        const double q = s / 4, t = 3 * s / 4;
+        const std::vector<Point> expected = {{q, q}, {t, q}, {t, t}, {q, t}, {q, q}};
+        if (result_rows(distance.result) != expected) ++wrong;
+      }
+
+      DispatchCall hull(object.Get(), quorvel_id);
+      hull.arg(points_array({{0, s}, {s, 0}, {2 * s, s}, {s, 2 * s}, {s, s}}));
+      const std::vector<Point> expected_hull = {{0, s}, {s, 2 * s}, {2 * s, s}, {s, 0}, {0, s}};
+      if (hull.run() != S_OK || result_rows(hull.result) != expected_hull) ++wrong;
+    }
+  }
+  CoUninitialize();
+  return wrong;
+}
+
+TEST(ApartmentTest, ObjectsOnSeveralApartmentsAtOnceAnswerEveryCallCorrectly) {
+  constexpr int threads = 8;
+  std::vector<std::thread> workers;
+  std::vector<int> wrong(threads, 0);
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([t, &wrong] { wrong[t] = exercise_apartment(1 + t * 100); });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(wrong[t], 0) << "apartment " << t;
+  EXPECT_EQ(QuorvelDll::get().can_unload_now(), S_OK) << "the object count went astray";
+}
+
+}  // namespace
+}  // namespace quorvel::test

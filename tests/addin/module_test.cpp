@@ -1,0 +1,144 @@
+// The DLL as a module: its exports, resources, class object and the rule for
+// unloading.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace quorvel::test {
+namespace {
+
+class ModuleTest : public ComTest {};
+
+BOOL CALLBACK collect_language(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR languages) {
+  reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+  return TRUE;
+}
+
+TEST_F(ModuleTest, ExportsTheServerEntryPointsByTheirPlainNames) {
+  const HMODULE module = QuorvelDll::get().module;
+  ASSERT_NE(module, nullptr);
+  for (const char* name :
+       {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow", "DllInstall"}) {
+    EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+  }
+}
+
+TEST_F(ModuleTest, TypeLibraryIsResourceOneOfTypeTypelibInTheNeutralLanguageOnly) {
+  const HMODULE module = QuorvelDll::get().module;
+  EXPECT_NE(FindResourceExW(module, L"TYPELIB", MAKEINTRESOURCEW(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)),
+            nullptr);
+  std::vector<WORD> languages;
+  EnumResourceLanguagesW(module, L"TYPELIB", MAKEINTRESOURCEW(1), collect_language,
+                         reinterpret_cast<LONG_PTR>(&languages));
+  EXPECT_EQ(languages, std::vector<WORD>{0});
+}
+
+class VersionResourceTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(QuorvelDll::path(), &ignored);
+    ASSERT_GT(size, 0u);
+    block.resize(size);
+    ASSERT_TRUE(GetFileVersionInfoW(QuorvelDll::path(), 0, size, block.data()));
+  }
+
+  std::optional<std::wstring> text(const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length)) return std::nullopt;
+    const auto* chars = static_cast<const wchar_t*>(value);
+    return std::wstring(chars, length > 0 && chars[length - 1] == L'\0' ? length - 1 : length);
+  }
+
+  std::vector<unsigned char> block;
+};
+
+TEST_F(VersionResourceTest, NamesTheProductAndTheFileAndMarksTheDllSelfRegistering) {
+  EXPECT_EQ(text(L"ProductName"), L"Quorvel");
+  EXPECT_EQ(text(L"OriginalFilename"), L"Quorvel.dll");
+  EXPECT_EQ(text(L"OLESelfRegister"), L"");
+}
+
+TEST_F(VersionResourceTest, FixedPartIsADllForWin32WithNoFlags) {
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+  EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+  EXPECT_EQ(fixed->dwFileFlags, 0u);
+}
+
+TEST_F(ModuleTest, ClassObjectOnlyForTheClass) {
+  const QuorvelDll& dll = QuorvelDll::get();
+  void* object = reinterpret_cast<void*>(1);
+  EXPECT_EQ(dll.get_class_object(IID_IDispatch, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IDispatch, &object), E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IUnknown, &unknown), S_OK);
+}
+
+TEST_F(ModuleTest, EveryCreationMakesANewObject) {
+  ComPtr<IClassFactory> factory = class_factory();
+  ComPtr<IUnknown> first, second;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &first), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &second), S_OK);
+  EXPECT_NE(first.Get(), second.Get());
+}
+
+TEST_F(ModuleTest, CreationRefusesAggregationAndUnknownInterfaces) {
+  ComPtr<IClassFactory> factory = class_factory();
+  ComPtr<IUnknown> outer;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &outer), S_OK);
+  void* object = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(outer.Get(), IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(object, nullptr);
+  object = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+  outer.Reset();
+  factory.Reset();
+  EXPECT_EQ(QuorvelDll::get().can_unload_now(), S_OK) << "the refused creation left an object alive";
+}
+
+TEST_F(ModuleTest, CanUnloadOnlyWithNoObjectAliveAndNoLockHeld) {
+  const QuorvelDll& dll = QuorvelDll::get();
+  EXPECT_EQ(dll.can_unload_now(), S_OK);
+
+  ComPtr<IClassFactory> factory = class_factory();
+  EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "a client holds the class object";
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, &object), S_OK);
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  factory.Reset();
+  EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "an object and a lock";
+
+  object.Reset();
+  EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "a lock";
+  ASSERT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, &factory), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, &object), S_OK);
+  ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+  factory.Reset();
+  EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "an object";
+
+  // Interfaces other than the first keep the object alive too.
+  ComPtr<_IDTExtensibility2> connection;
+  ASSERT_EQ(object.As(&connection), S_OK);
+  object.Reset();
+  EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "an object through its connection interface";
+  connection.Reset();
+  EXPECT_EQ(dll.can_unload_now(), S_OK);
+}
+
+}  // namespace
+}  // namespace quorvel::test

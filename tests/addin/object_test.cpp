@@ -1,0 +1,166 @@
+// The QuorvelFunctions object's interfaces: COM identity, the dual
+// interface as its IDispatch, Office's connection interface, and error
+// information for callers of the method table.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support.h"
+
+namespace quorvel::test {
+namespace {
+
+class ObjectTest : public ComTest {
+ protected:
+  void SetUp() override {
+    ComTest::SetUp();
+    object = create_object<IUnknown>();
+    ASSERT_TRUE(object);
+  }
+
+  template <class Interface>
+  ComPtr<Interface> query() {
+    ComPtr<Interface> face;
+    EXPECT_EQ(object.As(&face), S_OK);
+    return face;
+  }
+
+  ComPtr<IUnknown> object;
+};
+
+IUnknown* identity(IUnknown* face) {
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(face->QueryInterface(IID_IUnknown, &unknown), S_OK);
+  return unknown.Get();
+}
+
+TEST_F(ObjectTest, EveryInterfaceLeadsBackToTheSameIdentity) {
+  ComPtr<IDispatch> dispatch = query<IDispatch>();
+  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  ComPtr<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
+  ComPtr<ISupportErrorInfo> error_info = query<ISupportErrorInfo>();
+  for (IUnknown* face : std::initializer_list<IUnknown*>{dispatch.Get(), functions.Get(), connection.Get(),
+                                                          error_info.Get()}) {
+    EXPECT_EQ(identity(face), object.Get());
+  }
+  // And every interface reaches every other.
+  ComPtr<_QuorvelFunctions> again;
+  EXPECT_EQ(connection.As(&again), S_OK);
+  EXPECT_EQ(again.Get(), functions.Get());
+  ComPtr<_IDTExtensibility2> connection_again;
+  EXPECT_EQ(error_info.As(&connection_again), S_OK);
+  EXPECT_EQ(connection_again.Get(), connection.Get());
+}
+
+TEST_F(ObjectTest, DispatchInterfaceIsTheDualInterface) {
+  ComPtr<IDispatch> dispatch = query<IDispatch>();
+  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  EXPECT_EQ(static_cast<IDispatch*>(functions.Get()), dispatch.Get());
+  DISPID id = 0;
+  LPOLESTR name = const_cast<LPOLESTR>(L"Blended");
+  EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  EXPECT_EQ(id, blended_id);
+}
+
+TEST_F(ObjectTest, RefusesInterfacesItDoesNotHave) {
+  for (const IID& iid : {IID_IClassFactory, IID_IPersist, IID_IStream, IID_IMarshal}) {
+    void* face = reinterpret_cast<void*>(1);
+    EXPECT_EQ(object->QueryInterface(iid, &face), E_NOINTERFACE);
+    EXPECT_EQ(face, nullptr);
+  }
+  EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+TEST_F(ObjectTest, ConnectionNotificationsSucceedAndChangeNothing) {
+  ComPtr<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
+  ComPtr<IDispatch> application = create_object<IDispatch>();  // any object stands in for Excel
+  SAFEARRAY* custom = SafeArrayCreateVector(VT_VARIANT, 0, 0);
+  EXPECT_EQ(connection->OnConnection(application.Get(), ext_cm_Startup, nullptr, &custom), S_OK);
+  EXPECT_EQ(connection->OnAddInsUpdate(&custom), S_OK);
+  EXPECT_EQ(connection->OnStartupComplete(&custom), S_OK);
+  EXPECT_EQ(connection->OnBeginShutdown(&custom), S_OK);
+  EXPECT_EQ(connection->OnDisconnection(ext_dm_HostShutdown, &custom), S_OK);
+  // The add-in keeps no reference to the application and leaves the array alone.
+  EXPECT_EQ(application.Get()->AddRef(), 2u);
+  application.Get()->Release();
+  EXPECT_EQ(SafeArrayGetDim(custom), 1u);
+  SafeArrayDestroy(custom);
+
+  // Its own IDispatch answers the five names, and nothing of the functions.
+  DISPID id = 0;
+  LPOLESTR name = const_cast<LPOLESTR>(L"onstartupcomplete");
+  EXPECT_EQ(connection->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  EXPECT_EQ(id, 4);
+  DISPPARAMS none{};
+  EXPECT_EQ(connection->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr,
+                               nullptr),
+            S_OK);
+  name = const_cast<LPOLESTR>(L"Quorvel");
+  EXPECT_EQ(connection->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(connection->Invoke(quorvel_id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr,
+                               nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(ObjectTest, SupportsErrorInformationOnTheDualInterface) {
+  ComPtr<ISupportErrorInfo> error_info = query<ISupportErrorInfo>();
+  EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(IID__QuorvelFunctions), S_OK);
+  EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(IID__IDTExtensibility2), S_FALSE);
+}
+
+struct ErrorInformation {
+  std::wstring description;
+  std::wstring source;
+  GUID interface_id;
+};
+
+std::optional<ErrorInformation> take_error_info() {
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return std::nullopt;
+  BSTR description = nullptr, source = nullptr;
+  ErrorInformation taken{};
+  info->GetDescription(&description);
+  info->GetSource(&source);
+  info->GetGUID(&taken.interface_id);
+  taken.description = description ? description : L"";
+  taken.source = source ? source : L"";
+  SysFreeString(description);
+  SysFreeString(source);
+  return taken;
+}
+
+TEST_F(ObjectTest, MethodTableCallersGetTheFailureAndItsErrorInformation) {
+  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  Variant polygon = points_array(unit_square());
+  LONG order = -1;
+  Variant result;
+  EXPECT_EQ(functions->Blended(&polygon.get(), &order, result.out()), static_cast<HRESULT>(0x800A0009));
+  EXPECT_EQ(order, 0) << "the increment stays";
+  EXPECT_EQ(result.type(), VT_EMPTY);
+  const auto info = take_error_info();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->description, L"Subscript out of range");
+  EXPECT_EQ(info->source, L"Quorvel");
+  EXPECT_TRUE(IsEqualGUID(info->interface_id, IID__QuorvelFunctions));
+
+  Variant single_row = points_array({{1, 2}});
+  double ratio = 2;
+  EXPECT_EQ(functions->distance(&single_row.get(), &ratio, result.out()), static_cast<HRESULT>(0x800A000B));
+  EXPECT_EQ(take_error_info().value_or(ErrorInformation{}).description, L"Division by zero");
+}
+
+TEST_F(ObjectTest, MethodTableCallsSucceedWithTheirResult) {
+  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  Variant polygon = points_array({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+  double ratio = 0.5;
+  Variant result;
+  ASSERT_EQ(functions->distance(&polygon.get(), &ratio, result.out()), S_OK);
+  EXPECT_EQ(result_rows(result),
+            (std::vector<Point>{{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}}));
+  EXPECT_EQ(functions->distance(&polygon.get(), nullptr, result.out()), E_POINTER);
+  EXPECT_EQ(result.type(), VT_EMPTY);
+}
+
+}  // namespace
+}  // namespace quorvel::test
