@@ -5,12 +5,14 @@ namespace quorvel {
 
 BlendingWeights::BlendingWeights(int32_t q) : q_(q) {
   if (q < 1) raise(ErrorKind::SubscriptOutOfRange);
-  allocating([&] { table_.resize(static_cast<size_t>(q) * 4); });
+  const size_t count = static_cast<size_t>(q) * 4;
+  if (count / 4 != static_cast<size_t>(q)) raise(ErrorKind::OutOfMemory);
+  table_ = allocating([&] { return std::unique_ptr<double[]>(new double[count]); });
 }
 
 void BlendingWeights::fill() {
   const double q = q_;
-  double* w = table_.data();
+  double* w = table_.get();
   for (int32_t t = 1; t <= q_; ++t, w += 4) {
     const double x = static_cast<double>(t) / q;
     w[0] = ((x * (x - 1.0)) * (x - 2.0)) / -6.0;

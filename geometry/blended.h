@@ -20,8 +20,9 @@
 //   void    Ops::copy_row(Table&, int32_t from, int32_t to)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "geometry/checked.h"
 #include "geometry/error.h"
@@ -38,12 +39,15 @@ class BlendingWeights {
   // size with an out-of-memory error.
   explicit BlendingWeights(int32_t q);
   void fill();
-  double at(int32_t node, int32_t step) const { return table_[(step - 1) * 4 + (node - 1)]; }
-  const double* data() const { return table_.data(); }
+  double at(int32_t node, int32_t step) const {
+    return table_[static_cast<size_t>(step - 1) * 4 + static_cast<size_t>(node - 1)];
+  }
 
  private:
   int32_t q_;
-  std::vector<double> table_;
+  // Left uninitialised until fill(): a large order must fail at the result's
+  // allocation without first touching gigabytes of weights.
+  std::unique_ptr<double[]> table_;
 };
 
 // Adds 1 to `order` (the caller sees the increment, also when a later step
