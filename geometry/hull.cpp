@@ -9,9 +9,26 @@
 // Every decision below (strict comparisons, which row wins a tie, the order
 // in which the two sides of a split are tested, the grouping of the side
 // value) fixes which rows come out, so they are kept exactly as they are.
+//
+// Speed. Almost all the time goes into walking chains, where a point falls
+// to either side about as often as not: a branch there mispredicts half the
+// time. So the walks decide with selects, not branches: a point that joins
+// no chain is still "appended", to the sink slot 0 of the link table, which
+// no chain ever reaches, and the tails and the farthest points are picked
+// with conditional moves. Chains keep ascending row order, so a walk reads
+// the point table and the link table forwards, and a prefetch a fixed
+// distance ahead of the current row hides most of the memory latency on
+// large tables.
 #include "geometry/hull.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
+
+#if !defined(__SSE2__)
+#error "the hull builder needs SSE2, as every build of the project uses it"
+#endif
+#include <emmintrin.h>
 
 #include "geometry/error.h"
 
@@ -20,15 +37,27 @@ namespace {
 
 constexpr int32_t chain_end = -1;
 
-// Twice the signed area of the triangle (a, b, k) with the edge differences
+// Twice the signed area of the triangle (a, b, k), with the edge differences
 // of a -> b given: positive when k lies left of the directed line. The
 // point's differences come first, then both products, then their difference.
-inline double side(const Point& a, double edge_dx, double edge_dy, const Point& k) {
-  const double dy = k.y - a.y;
-  const double dx = k.x - a.x;
+inline double side(double ax, double ay, double edge_dx, double edge_dy, const Point& k) {
+  const double dy = k.y - ay;
+  const double dx = k.x - ax;
   const double along = dy * edge_dx;
   const double across = dx * edge_dy;
   return along - across;
+}
+
+// How far ahead of the current row a walk prefetches: far enough to cover a
+// miss to memory, near enough that the lines are still cached when reached.
+constexpr uintptr_t prefetch_rows = 96;
+
+inline void prefetch_ahead(const Point* points, const int32_t* links, int32_t k) {
+  // Integer addresses: the prefetch may point past the tables, where it is
+  // harmless, and no out-of-range pointer is ever formed.
+  const uintptr_t row = static_cast<uintptr_t>(k) + prefetch_rows;
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(points) + row * sizeof(Point)));
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(links) + row * sizeof(int32_t)));
 }
 
 struct Extremes {
@@ -40,7 +69,8 @@ struct Extremes {
 
 // The rows of the least and the greatest coordinate. Row 1 and row m are
 // compared first; a later row replaces a provisional extreme only when it is
-// strictly beyond it.
+// strictly beyond it. (The two tests can never both pass, as the least
+// never exceeds the greatest, so they need not be chained.)
 template <class Coordinate>
 Extremes find_extremes(std::span<const Point> points, Coordinate coordinate) {
   const int32_t m = static_cast<int32_t>(points.size());
@@ -52,7 +82,8 @@ Extremes find_extremes(std::span<const Point> points, Coordinate coordinate) {
     if (c < e.low) {
       e.low_row = k;
       e.low = c;
-    } else if (c > e.high) {
+    }
+    if (c > e.high) {
       e.high_row = k;
       e.high = c;
     }
@@ -60,79 +91,91 @@ Extremes find_extremes(std::span<const Point> points, Coordinate coordinate) {
   return e;
 }
 
+// Shares the points of one walk out between two new chains, A and B, and
+// keeps the farthest point of each. A point's two side values arrive as one
+// pair, at most one of them positive: a positive value puts the point in
+// that chain, and none drops it.
+//
+// Without branches: the pair's signs, as a two-bit mask, index a table of
+// three tails, the first of which is slot 0 of the link table, the sink,
+// which no chain reaches. The farthest values and their rows are kept lane
+// by lane with maximum and mask instructions; a strictly greater value
+// replaces the kept one, so of equal values the first in chain order stays.
+class ChainSplit {
+ public:
+  ChainSplit(int32_t* link, int32_t a_head, int32_t b_head) : link_(link), tails_{0, a_head, b_head} {}
+
+  void add(int32_t k, __m128d sides) {
+    const __m128d outside = _mm_cmpgt_pd(sides, _mm_setzero_pd());
+    const int chain = _mm_movemask_pd(outside);  // 0 none, 1 A, 2 B
+    link_[tails_[chain]] = k;
+    tails_[chain] = k;
+    tails_[0] = 0;
+    const __m128i farther = _mm_castpd_si128(_mm_cmpgt_pd(sides, best_));
+    best_ = _mm_max_pd(sides, best_);  // per lane: sides > best_ ? sides : best_
+    const __m128i row = _mm_set1_epi64x(k);
+    best_rows_ = _mm_or_si128(_mm_and_si128(farther, row), _mm_andnot_si128(farther, best_rows_));
+  }
+
+  // Ends both chains and returns their farthest rows (-1 for an empty one).
+  void finish(int32_t& a_farthest, int32_t& b_farthest) {
+    link_[tails_[1]] = chain_end;
+    link_[tails_[2]] = chain_end;
+    a_farthest = static_cast<int32_t>(_mm_cvtsi128_si32(best_rows_));
+    b_farthest = static_cast<int32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(best_rows_, best_rows_)));
+  }
+
+ private:
+  int32_t* link_;
+  int32_t tails_[3];
+  __m128d best_ = _mm_setzero_pd();
+  __m128i best_rows_ = _mm_set1_epi64x(chain_end);
+};
+
 class Quickhull {
  public:
   explicit Quickhull(std::span<const Point> points)
-      : points_(points), m_(static_cast<int32_t>(points.size())) {}
+      : points_(points.data()), m_(static_cast<int32_t>(points.size())) {}
 
-  std::vector<int32_t> run() {
-    const Extremes by_x = find_extremes(points_, [](const Point& p) { return p.x; });
-    if (by_x.high == by_x.low) return single_column();
-    allocate();
+  std::vector<int32_t> run(const Extremes& by_x) {
+    allocating([&] {
+      // Slot 0 is the sink, 1 to m the rows, m + 1 the head of the second
+      // chain while a split is building it. Left uninitialised: every entry
+      // that is ever read has been written first, as a link or an end mark.
+      links_.reset(new int32_t[static_cast<size_t>(m_) + 2]);
+      order_.reserve(static_cast<size_t>(max_hull_vertices) + 1);
+    });
+    link_ = links_.get();
     first_split(by_x);
     edge_loop();
     return std::move(order_);
   }
 
  private:
-  const Point& row(int32_t r) const { return points_[static_cast<size_t>(r) - 1]; }
-  int32_t& link(int32_t r) { return links_[static_cast<size_t>(r)]; }
-
-  void allocate() {
-    allocating([&] {
-      links_.assign(static_cast<size_t>(m_) + 1, 0);
-      order_.reserve(static_cast<size_t>(max_hull_vertices) + 1);
-    });
-  }
-
-  // All points share one x: the lowest and the highest point, or the one
-  // point when they coincide.
-  std::vector<int32_t> single_column() {
-    const Extremes by_y = find_extremes(points_, [](const Point& p) { return p.y; });
-    return allocating([&] {
-      if (by_y.high == by_y.low) return std::vector<int32_t>{by_y.low_row};
-      return std::vector<int32_t>{by_y.low_row, by_y.high_row};
-    });
-  }
+  const Point& row(int32_t r) const { return points_[r - 1]; }
 
   // Splits every row by the line L -> R into the chain above it (edge 1) and
-  // the chain below it (edge 2), both in ascending row order.
+  // the chain below it (edge 2), both in ascending row order. L and R go
+  // through the loop like any row: their side value is exactly 0 (or NaN),
+  // so they join neither chain.
   void first_split(const Extremes& by_x) {
     const int32_t left = by_x.low_row;
     const int32_t right = by_x.high_row;
     order_ = {left, right};
-    link(left) = chain_end;
-    link(right) = chain_end;
-    const Point& l = row(left);
+    const double lx = row(left).x;
+    const double ly = row(left).y;
     const double edge_dx = by_x.high - by_x.low;
-    const double edge_dy = row(right).y - l.y;
-    double above_max = 0;
-    double below_min = 0;
-    farthest_[1] = chain_end;
-    farthest_[2] = chain_end;
-    int32_t above_tail = left;
-    int32_t below_tail = right;
+    const double edge_dy = row(right).y - ly;
+    ChainSplit split(link_, left, right);
+    const Point* const points = points_;
+    const __m128d negate = _mm_set_pd(-0.0, 0.0);
     for (int32_t k = 1; k <= m_; ++k) {
-      if (k == left || k == right) continue;
-      const double d = side(l, edge_dx, edge_dy, row(k));
-      if (d > 0) {
-        link(above_tail) = k;
-        above_tail = k;
-        if (d > above_max) {
-          farthest_[1] = k;
-          above_max = d;
-        }
-      } else if (d < 0) {
-        link(below_tail) = k;
-        below_tail = k;
-        if (d < below_min) {
-          farthest_[2] = k;
-          below_min = d;
-        }
-      }
+      const double d = side(lx, ly, edge_dx, edge_dy, points[k - 1]);
+      // Above for d > 0, below for -d > 0; and -d > the deepest so far
+      // exactly when d < the least so far.
+      split.add(k, _mm_xor_pd(_mm_set1_pd(d), negate));
     }
-    link(above_tail) = chain_end;
-    link(below_tail) = chain_end;
+    split.finish(farthest_[1], farthest_[2]);
   }
 
   // Splits edges at their farthest points until none has a point outside.
@@ -159,78 +202,87 @@ class Quickhull {
   // the triangle P, F, Q are dropped.
   void split_edge(int32_t j, int32_t count) {
     const int32_t n = j + 1;
-    for (int32_t k = count; k >= n; --k) farthest_[static_cast<size_t>(k) + 1] = farthest_[static_cast<size_t>(k)];
+    int32_t* const far_table = farthest_.data();
+    std::memmove(far_table + n + 1, far_table + n, static_cast<size_t>(count - n + 1) * sizeof(int32_t));
     const int32_t start = order_[static_cast<size_t>(j) - 1];
-    const int32_t far = farthest_[static_cast<size_t>(j)];
-    const int32_t end = n + 1 > count + 1 ? order_[0] : order_[static_cast<size_t>(n) - 1];
-    order_.insert(order_.begin() + (n - 1), far);
+    const int32_t far = far_table[j];
+    const int32_t end = j == count ? order_[0] : order_[static_cast<size_t>(j)];
+    order_.insert(order_.begin() + j, far);
 
     const Point& p = row(start);
     const Point& f = row(far);
     const Point& q = row(end);
-    const double pf_dx = f.x - p.x;
-    const double pf_dy = f.y - p.y;
-    const double fq_dx = q.x - f.x;
-    const double fq_dy = q.y - f.y;
-    double a_max = 0;
-    double b_max = 0;
-    farthest_[static_cast<size_t>(j)] = chain_end;
-    farthest_[static_cast<size_t>(n)] = chain_end;
+    const double px = p.x, py = p.y, fx = f.x, fy = f.y;
+    const double pf_dx = fx - px;
+    const double pf_dy = fy - py;
+    const double fq_dx = q.x - fx;
+    const double fq_dy = q.y - fy;
+    // Lane 0 is the edge P -> F, lane 1 the edge F -> Q.
+    const __m128d origin_x = _mm_set_pd(fx, px);
+    const __m128d origin_y = _mm_set_pd(fy, py);
+    const __m128d edge_dx = _mm_set_pd(fq_dx, pf_dx);
+    const __m128d edge_dy = _mm_set_pd(fq_dy, pf_dy);
 
-    const int32_t after_far = link(far);
-    int32_t k = link(start);
-    link(start) = chain_end;
-    link(far) = chain_end;
-    int32_t a_tail = start;
-    int32_t b_tail = far;
+    // The chain of F -> Q is built from the spare head slot m + 1 and hung
+    // on F once the walk is over: until the walk passes F, F's entry still
+    // links the old chain. F itself is walked like any point: its side
+    // values are exactly 0 (or NaN), so it joins neither new chain.
+    int32_t* const link = link_;
+    const Point* const points = points_;
+    const int32_t b_head = m_ + 1;
+    ChainSplit split(link, start, b_head);
+    int32_t k = link[start];
     while (k > 0) {
-      if (k == far) {
-        k = after_far;
-        continue;
-      }
-      const double a = side(p, pf_dx, pf_dy, row(k));
-      if (a > 0) {
-        link(a_tail) = k;
-        a_tail = k;
-        if (a > a_max) {
-          farthest_[static_cast<size_t>(j)] = k;
-          a_max = a;
-        }
-      } else {
-        const double b = side(f, fq_dx, fq_dy, row(k));
-        if (b > 0) {
-          link(b_tail) = k;
-          b_tail = k;
-          if (b > b_max) {
-            farthest_[static_cast<size_t>(n)] = k;
-            b_max = b;
-          }
-        }
-      }
-      k = link(k);
+      prefetch_ahead(points, link, k);
+      const Point& point = points[k - 1];
+      const int32_t next = link[k];
+      // Both side values at once, each lane with the operations of side().
+      const __m128d dy = _mm_sub_pd(_mm_set1_pd(point.y), origin_y);
+      const __m128d dx = _mm_sub_pd(_mm_set1_pd(point.x), origin_x);
+      const __m128d sides = _mm_sub_pd(_mm_mul_pd(dy, edge_dx), _mm_mul_pd(dx, edge_dy));
+      // Outside both new edges counts as outside the first: b is replaced
+      // by +0, outside nothing, where a is positive.
+      const __m128d a_outside = _mm_unpacklo_pd(_mm_setzero_pd(), _mm_cmpgt_pd(sides, _mm_setzero_pd()));
+      split.add(k, _mm_andnot_pd(a_outside, sides));
+      k = next;
     }
-    link(a_tail) = chain_end;
-    link(b_tail) = chain_end;
+    split.finish(far_table[j], far_table[n]);
+    link[far] = link[b_head];
   }
 
-  std::span<const Point> points_;
+  const Point* points_;
   int32_t m_;
-  std::vector<int32_t> links_;
+  int32_t* link_ = nullptr;
+  std::unique_ptr<int32_t[]> links_;
   std::vector<int32_t> order_;
+  // Entries 1 to 128; one more so that the insertion's move may touch the
+  // entry past the last edge.
   std::array<int32_t, max_hull_vertices + 2> farthest_{};
 };
+
+// All points share one x: the lowest and the highest point, or the one point
+// when they coincide.
+std::vector<int32_t> single_column(std::span<const Point> points) {
+  const Extremes by_y = find_extremes(points, [](const Point& p) { return p.y; });
+  return allocating([&] {
+    if (by_y.high == by_y.low) return std::vector<int32_t>{by_y.low_row};
+    return std::vector<int32_t>{by_y.low_row, by_y.high_row};
+  });
+}
 
 }  // namespace
 
 std::vector<int32_t> hull_vertices(std::span<const Point> points) {
   if (points.empty()) raise(ErrorKind::SubscriptOutOfRange);
-  // Rows are 32-bit numbers, and the link table needs one entry past them.
-  if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow);
+  // Rows are 32-bit numbers, and the link table needs two entries past them.
+  if (points.size() >= static_cast<size_t>(INT32_MAX) - 1) raise(ErrorKind::Overflow);
   // One row is its own hull. Said first because a NaN coordinate defeats the
   // equality tests of the single-column case, and the row would be listed
   // as both the leftmost and the rightmost point.
   if (points.size() == 1) return allocating([] { return std::vector<int32_t>{1}; });
-  return Quickhull(points).run();
+  const Extremes by_x = find_extremes(points, [](const Point& p) { return p.x; });
+  if (by_x.high == by_x.low) return single_column(points);
+  return Quickhull(points).run(by_x);
 }
 
 }  // namespace quorvel
