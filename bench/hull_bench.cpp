@@ -1,10 +1,9 @@
 // Times the convex hull of seeded point sets: ours, every library peer the
 // build found, and the floor, a single pass that reads every point once.
 //
-// Benchmark names are hull/<set>/<points>/<implementation>. The first
-// benchmark of each set and size also builds the hull once with every
-// implementation and compares the vertex counts, so that no timing is
-// compared against a wrong hull.
+// Benchmark names are hull/<set>/<points>/<implementation>. When a set is
+// first wanted, every implementation builds its hull once and the vertex
+// counts are compared, so that no timing is compared against a wrong hull.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,32 +53,37 @@ struct CheckedCount {
   std::string failure;
 };
 
-// Holds one point set at a time (the benchmarks run set by set, and the
-// largest set is 160 MB) together with the vertex counts of every peer.
+// A point set with the vertex count of every implementation on it.
+struct CheckedSet {
+  std::vector<Point> points;
+  std::map<std::string, CheckedCount> counts;
+};
+
+// Makes and checks each set on first use and keeps it: with the repetitions
+// interleaved, every set is wanted again and again (all sets together are
+// about 530 MB).
 class PointSetCache {
  public:
   explicit PointSetCache(const std::vector<HullPeer>& peers) : peers_(peers) {}
 
-  const std::vector<Point>& points(PointSetKind kind, size_t size) {
-    if (!key_ || *key_ != std::pair(kind, size)) load(kind, size);
-    return points_;
+  const CheckedSet& set(PointSetKind kind, size_t size) {
+    const auto key = std::pair(kind, size);
+    auto found = sets_.find(key);
+    if (found == sets_.end()) found = sets_.emplace(key, make_checked_set(kind, size)).first;
+    return found->second;
   }
-  const CheckedCount& count(const std::string& peer_name) const { return counts_.at(peer_name); }
 
  private:
-  void load(PointSetKind kind, size_t size) {
-    points_.clear();
-    points_.shrink_to_fit();
-    points_ = make_point_set(kind, size);
-    key_ = std::pair(kind, size);
-    counts_.clear();
-    for (const HullPeer& peer : peers_) counts_[peer.name] = count_vertices(peer);
-    report_counts(kind, size);
+  CheckedSet make_checked_set(PointSetKind kind, size_t size) const {
+    CheckedSet set{make_point_set(kind, size), {}};
+    for (const HullPeer& peer : peers_) set.counts[peer.name] = count_vertices(peer, set.points);
+    report_counts(kind, set);
+    return set;
   }
 
-  CheckedCount count_vertices(const HullPeer& peer) const {
+  static CheckedCount count_vertices(const HullPeer& peer, std::span<const Point> points) {
     try {
-      return {peer.prepare(points_)->run(), {}};
+      return {peer.prepare(points)->run(), {}};
     } catch (const std::exception& error) {
       return {std::nullopt, error.what()};
     }
@@ -87,13 +91,13 @@ class PointSetCache {
 
   // Prints every count on one line, and a warning when two disagree or the
   // circle set's hull is not its circle.
-  void report_counts(PointSetKind kind, size_t size) const {
+  void report_counts(PointSetKind kind, const CheckedSet& set) const {
     std::optional<int64_t> agreed = kind == PointSetKind::circle ? std::optional<int64_t>(points_on_circle)
                                                                   : std::nullopt;
     bool disagree = false;
     std::string line;
     for (const HullPeer& peer : peers_) {
-      const CheckedCount& checked = counts_.at(peer.name);
+      const CheckedCount& checked = set.counts.at(peer.name);
       line += " " + peer.name + "=";
       if (!checked.vertices) {
         line += "failed(" + checked.failure + ")";
@@ -104,13 +108,11 @@ class PointSetCache {
       disagree = disagree || *agreed != *checked.vertices;
     }
     std::fprintf(stderr, "%s hull vertices, %s %zu:%s\n", disagree ? "WARNING: disagreeing" : "checked",
-                 std::string(point_set_name(kind)).c_str(), size, line.c_str());
+                 std::string(point_set_name(kind)).c_str(), set.points.size(), line.c_str());
   }
 
   const std::vector<HullPeer>& peers_;
-  std::optional<std::pair<PointSetKind, size_t>> key_;
-  std::vector<Point> points_;
-  std::map<std::string, CheckedCount> counts_;
+  std::map<std::pair<PointSetKind, size_t>, CheckedSet> sets_;
 };
 
 void set_point_counters(benchmark::State& state, size_t size) {
@@ -119,7 +121,7 @@ void set_point_counters(benchmark::State& state, size_t size) {
 }
 
 void bench_floor(benchmark::State& state, PointSetCache& cache, PointSetKind kind, size_t size) {
-  const std::vector<Point>& points = cache.points(kind, size);
+  const std::vector<Point>& points = cache.set(kind, size).points;
   for (auto _ : state) {
     CoordinateSums sums = coordinate_sums(points);
     benchmark::DoNotOptimize(sums);
@@ -129,13 +131,13 @@ void bench_floor(benchmark::State& state, PointSetCache& cache, PointSetKind kin
 
 void bench_hull(benchmark::State& state, PointSetCache& cache, PointSetKind kind, size_t size,
                 const HullPeer& peer) {
-  const std::vector<Point>& points = cache.points(kind, size);
-  const CheckedCount& checked = cache.count(peer.name);
+  const CheckedSet& set = cache.set(kind, size);
+  const CheckedCount& checked = set.counts.at(peer.name);
   if (!checked.vertices) {
     state.SkipWithError(("fails: " + checked.failure).c_str());
     return;
   }
-  const std::unique_ptr<PreparedHull> prepared = peer.prepare(points);
+  const std::unique_ptr<PreparedHull> prepared = peer.prepare(set.points);
   int64_t vertices = 0;
   for (auto _ : state) {
     vertices = prepared->run();
@@ -149,7 +151,9 @@ std::string benchmark_name(PointSetKind kind, size_t size, const std::string& im
   return "hull/" + std::string(point_set_name(kind)) + "/" + std::to_string(size) + "/" + implementation;
 }
 
-// Registered set by set and size by size, so the cache generates each set once.
+// Registered set by set and size by size; bench/run.sh interleaves the
+// repetitions in random order, so that a passing disturbance of the machine
+// does not fall on all repetitions of one benchmark.
 void register_benchmarks(PointSetCache& cache, const std::vector<HullPeer>& peers) {
   for (PointSetKind kind : all_point_set_kinds) {
     for (size_t size : point_set_sizes) {

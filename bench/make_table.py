@@ -144,10 +144,10 @@ def target_lines(table, peers, blended_ratio):
         row = table.get((point_set, points), {})
         fastest, to_peer, to_floor = ratios(row, points, peers)
         value = to_peer if kind == "peer" else to_floor
-        shown = fmt(value) + (f" (vs {fastest})" if kind == "peer" and value is not None else "")
+        shown = fmt(value, 3) + (f" (vs {fastest})" if kind == "peer" and value is not None else "")
         lines.append(f"| {description} | {limit:g} | {shown} | {verdict(value, limit)} |")
     lines.append(f"| blended, 128 vertices, q = 10^5: ours / memory write | {BLENDED_LIMIT:g} | "
-                 f"{fmt(blended_ratio)} | {verdict(blended_ratio, BLENDED_LIMIT)} |")
+                 f"{fmt(blended_ratio, 3)} | {verdict(blended_ratio, BLENDED_LIMIT)} |")
     return lines
 
 

@@ -5,7 +5,8 @@
 #
 # --readme also writes the table into bench/README.md. The JSON goes to
 # build/bench/results/ (or $QUORVEL_BENCH_BUILD/results/). Set
-# QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark.
+# QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark;
+# they run interleaved in random order, and the table takes the fastest.
 # The whole suite takes several minutes: the 10^7-point sets dominate.
 set -euo pipefail
 
@@ -32,7 +33,8 @@ context="cpu_model=$cpu_model,nproc=$(nproc),repetitions=$repetitions"
 run() {
   local program=$1 json=$2
   shift 2
-  "$build/bench/$program" --benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true \
+  "$build/bench/$program" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_display_aggregates_only=true \
     --benchmark_out="$json" --benchmark_out_format=json --benchmark_context="$context" "$@"
 }
 
