@@ -103,9 +103,12 @@ std::optional<Scope> install_scope(PCWSTR command_line) {
 }
 
 HRESULT install(bool registering, Scope scope) {
-  return com_boundary([&] {
+  return com_boundary([&]() -> HRESULT {
+    const std::wstring path = module_path();
+    // Registering an empty path would make a class that cannot load.
+    RETURN_HR_IF(E_UNEXPECTED, path.empty());
     const auto store = system_registry(scope);
-    return registering ? register_component(quorvel_component(), module_path(), *store)
+    return registering ? register_component(quorvel_component(), path, *store)
                        : unregister_component(quorvel_component(), *store);
   });
 }

@@ -27,6 +27,12 @@ TEST_F(ModuleTest, ExportsTheServerEntryPointsByTheirPlainNames) {
   }
 }
 
+TEST_F(ModuleTest, PerUserInstallTakesOnlyUserOrMachine) {
+  // An unknown scope is refused before anything is written.
+  EXPECT_EQ(QuorvelDll::get().install(TRUE, L"everyone"), E_INVALIDARG);
+  EXPECT_EQ(QuorvelDll::get().install(FALSE, L"users"), E_INVALIDARG);
+}
+
 TEST_F(ModuleTest, TypeLibraryIsResourceOneOfTypeTypelibInTheNeutralLanguageOnly) {
   const HMODULE module = QuorvelDll::get().module;
   EXPECT_NE(FindResourceExW(module, L"TYPELIB", MAKEINTRESOURCEW(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)),

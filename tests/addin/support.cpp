@@ -17,8 +17,6 @@ const QuorvelDll& QuorvelDll::get() {
     auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(loaded.module, name)); };
     loaded.get_class_object = reinterpret_cast<decltype(loaded.get_class_object)>(find("DllGetClassObject"));
     loaded.can_unload_now = reinterpret_cast<decltype(loaded.can_unload_now)>(find("DllCanUnloadNow"));
-    loaded.register_server = reinterpret_cast<decltype(loaded.register_server)>(find("DllRegisterServer"));
-    loaded.unregister_server = reinterpret_cast<decltype(loaded.unregister_server)>(find("DllUnregisterServer"));
     loaded.install = reinterpret_cast<decltype(loaded.install)>(find("DllInstall"));
     return loaded;
   }();

@@ -31,8 +31,6 @@ struct QuorvelDll {
   HMODULE module;
   HRESULT(STDAPICALLTYPE* get_class_object)(REFCLSID, REFIID, void**);
   HRESULT(STDAPICALLTYPE* can_unload_now)();
-  HRESULT(STDAPICALLTYPE* register_server)();
-  HRESULT(STDAPICALLTYPE* unregister_server)();
   HRESULT(STDAPICALLTYPE* install)(BOOL, PCWSTR);
 
   static const QuorvelDll& get();
