@@ -57,6 +57,9 @@ HRESULT FunctionsDispatch::Invoke(DISPID member, REFIID riid, LCID, WORD flags, 
   ComPtr<ITypeInfo> vtable;
   RETURN_IF_FAILED(functions_type_info(nullptr, &vtable));
   RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, !is_own_method(vtable.Get(), member));
+  // The exception record is the callee's to fill; a caller's leftovers in it
+  // must not read as part of this call's error.
+  if (exception) *exception = EXCEPINFO{};
   return com_boundary([&]() -> HRESULT {
     DispatchArguments arguments(*params);
     RETURN_IF_FAILED(arguments.prepare(vtable.Get(), member, argument_error));

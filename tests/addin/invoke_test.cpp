@@ -53,6 +53,18 @@ TEST_F(InvokeTest, QuorvelOnAScriptVariableHoldingTheArray) {
   EXPECT_EQ(result_rows(c.result), diamond_hull);
 }
 
+TEST_F(InvokeTest, QuorvelOnAMacrosTypedArrayReference) {
+  // A macro's "Dim points() As Variant" passed late-bound.
+  Variant points = points_array(diamond);
+  Variant reference;
+  reference.get().vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
+  reference.get().pparray = &points.get().parray;
+  DispatchCall c = call(quorvel_id);
+  c.arg(std::move(reference));
+  ASSERT_EQ(c.run(), S_OK);
+  EXPECT_EQ(result_rows(c.result), diamond_hull);
+}
+
 TEST_F(InvokeTest, OmittedSelectionReachesQuorvelAsMissingAndComesBackAsTheSelectionTable) {
   Variant points = points_array(diamond);
   Variant selection = missing();
