@@ -5,7 +5,10 @@
 # tool in build/native when it is missing or out of date, prints the hull
 # polygon of examples/points.csv, its smoothed outline (order 2) and its
 # scaled outline (ratio 1.1), and writes an SVG chart of the three outlines
-# over the points to build/demo/outline.svg, whose path it prints last.
+# over the points to build/demo/outline.svg, whose path it prints. Then runs
+# the same sample through Quorvel.dll itself, registered in a private Wine
+# prefix and called by an automation client (scripts/demo-dll.sh), and shows
+# that it gives the same polygons as the tool, to the last bit.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -68,11 +71,18 @@ draw_chart() {
   echo "$chart"
 }
 
+through_the_dll() {
+  echo
+  echo "The same sample through Quorvel.dll under Wine:"
+  "$root/scripts/demo-dll.sh" i686
+}
+
 main() {
   install_dependencies
   build_tool
   show_outlines
   draw_chart
+  through_the_dll
 }
 
 main "$@"
