@@ -132,6 +132,58 @@ class ChainSplit {
   __m128i best_rows_ = _mm_set1_epi64x(chain_end);
 };
 
+// One split of a chain: the edge P -> Q, with F its farthest outside point,
+// becomes P -> F (chain A, still headed by P) and F -> Q (chain B, headed by
+// F), and the points inside the triangle P, F, Q are dropped. The walk goes
+// one point per step so that two walks can be interleaved.
+class Walk {
+ public:
+  Walk(const Point* points, int32_t* link, int32_t start, int32_t far, int32_t end)
+      : points_(points), link_(link), far_(far), after_far_(link[far]), k_(link[start]),
+        split_(link, start, far) {
+    const Point& p = points[start - 1];
+    const Point& f = points[far - 1];
+    const Point& q = points[end - 1];
+    // Lane 0 is the edge P -> F, lane 1 the edge F -> Q.
+    origin_x_ = _mm_set_pd(f.x, p.x);
+    origin_y_ = _mm_set_pd(f.y, p.y);
+    edge_dx_ = _mm_set_pd(q.x - f.x, f.x - p.x);
+    edge_dy_ = _mm_set_pd(q.y - f.y, f.y - p.y);
+  }
+
+  bool walking() const { return k_ > 0; }
+
+  void step() {
+    const int32_t k = k_;
+    prefetch_ahead(points_, link_, k);
+    // F's own entry may already head the chain of F -> Q: the walk goes on
+    // past F with what followed F in the old chain. F itself is walked like
+    // any point: its side values are exactly 0 (or NaN), so it is dropped.
+    const int32_t linked = link_[k];
+    k_ = k == far_ ? after_far_ : linked;
+    const Point& point = points_[k - 1];
+    // Both side values at once, each lane with the operations of side().
+    const __m128d dy = _mm_sub_pd(_mm_set1_pd(point.y), origin_y_);
+    const __m128d dx = _mm_sub_pd(_mm_set1_pd(point.x), origin_x_);
+    const __m128d sides = _mm_sub_pd(_mm_mul_pd(dy, edge_dx_), _mm_mul_pd(dx, edge_dy_));
+    // Outside both new edges counts as outside the first: b is replaced by
+    // +0, outside nothing, where a is positive.
+    const __m128d a_outside = _mm_unpacklo_pd(_mm_setzero_pd(), _mm_cmpgt_pd(sides, _mm_setzero_pd()));
+    split_.add(k, _mm_andnot_pd(a_outside, sides));
+  }
+
+  void finish(int32_t& a_farthest, int32_t& b_farthest) { split_.finish(a_farthest, b_farthest); }
+
+ private:
+  const Point* points_;
+  int32_t* link_;
+  int32_t far_;
+  int32_t after_far_;
+  int32_t k_;
+  ChainSplit split_;
+  __m128d origin_x_, origin_y_, edge_dx_, edge_dy_;
+};
+
 class Quickhull {
  public:
   explicit Quickhull(std::span<const Point> points)
@@ -139,10 +191,10 @@ class Quickhull {
 
   std::vector<int32_t> run(const Extremes& by_x) {
     allocating([&] {
-      // Slot 0 is the sink, 1 to m the rows, m + 1 the head of the second
-      // chain while a split is building it. Left uninitialised: every entry
-      // that is ever read has been written first, as a link or an end mark.
-      links_.reset(new int32_t[static_cast<size_t>(m_) + 2]);
+      // Slot 0 is the sink, 1 to m the rows. Left uninitialised: every
+      // entry that is ever read has been written first, as a link or an
+      // end mark.
+      links_.reset(new int32_t[static_cast<size_t>(m_) + 1]);
       order_.reserve(static_cast<size_t>(max_hull_vertices) + 1);
     });
     link_ = links_.get();
@@ -181,26 +233,55 @@ class Quickhull {
   // Splits edges at their farthest points until none has a point outside.
   // Edge j runs from order_[j - 1] to order_[j] (the closing edge back to
   // the first vertex); farthest_[j] is its farthest outside point.
+  //
+  // Edges are split two at a time where two are waiting, their walks
+  // interleaved: two independent chains of loads keep twice as many misses
+  // in flight. The hull does not depend on the order of the splits: each
+  // edge's split depends only on its own chain and ends, so the same splits
+  // happen and each vertex lands between the same neighbours. Nor does the
+  // limit: a split beyond 128 vertices is needed in any order or in none.
   void edge_loop() {
     int32_t count = 2;
     int32_t j = 1;
     for (;;) {
-      if (farthest_[static_cast<size_t>(j)] < 0) {
-        if (j == count) return;
-        ++j;
-        continue;
-      }
+      j = next_waiting(j, count);
+      if (j > count) return;
       // The farthest table holds 128 edges: a 129th vertex does not fit.
       if (count == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange);
-      split_edge(j, count);
-      ++count;
+      const int32_t second = next_waiting(j + 1, count);
+      if (second > count) {
+        Walk walk = insert_vertex(j, count);
+        while (walk.walking()) walk.step();
+        walk.finish(farthest_[static_cast<size_t>(j)], farthest_[static_cast<size_t>(j) + 1]);
+        count += 1;
+        continue;
+      }
+      if (count + 1 == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange);
+      Walk first = insert_vertex(j, count);
+      // The first insertion moved the second edge one place on.
+      const int32_t moved = second + 1;
+      Walk later = insert_vertex(moved, count + 1);
+      while (first.walking() && later.walking()) {
+        first.step();
+        later.step();
+      }
+      while (first.walking()) first.step();
+      while (later.walking()) later.step();
+      first.finish(farthest_[static_cast<size_t>(j)], farthest_[static_cast<size_t>(j) + 1]);
+      later.finish(farthest_[static_cast<size_t>(moved)], farthest_[static_cast<size_t>(moved) + 1]);
+      count += 2;
     }
   }
 
-  // Inserts the farthest point F of edge j (P -> Q) as vertex j + 1 and
-  // shares the chain of P -> Q out between P -> F and F -> Q; the points in
-  // the triangle P, F, Q are dropped.
-  void split_edge(int32_t j, int32_t count) {
+  // The first edge from j on with a point outside it, or count + 1.
+  int32_t next_waiting(int32_t j, int32_t count) const {
+    while (j <= count && farthest_[static_cast<size_t>(j)] < 0) ++j;
+    return j;
+  }
+
+  // Inserts the farthest point F of edge j (P -> Q) as vertex j + 1, making
+  // room in the farthest table, and sets up the walk of the edge's chain.
+  Walk insert_vertex(int32_t j, int32_t count) {
     const int32_t n = j + 1;
     int32_t* const far_table = farthest_.data();
     std::memmove(far_table + n + 1, far_table + n, static_cast<size_t>(count - n + 1) * sizeof(int32_t));
@@ -208,46 +289,7 @@ class Quickhull {
     const int32_t far = far_table[j];
     const int32_t end = j == count ? order_[0] : order_[static_cast<size_t>(j)];
     order_.insert(order_.begin() + j, far);
-
-    const Point& p = row(start);
-    const Point& f = row(far);
-    const Point& q = row(end);
-    const double px = p.x, py = p.y, fx = f.x, fy = f.y;
-    const double pf_dx = fx - px;
-    const double pf_dy = fy - py;
-    const double fq_dx = q.x - fx;
-    const double fq_dy = q.y - fy;
-    // Lane 0 is the edge P -> F, lane 1 the edge F -> Q.
-    const __m128d origin_x = _mm_set_pd(fx, px);
-    const __m128d origin_y = _mm_set_pd(fy, py);
-    const __m128d edge_dx = _mm_set_pd(fq_dx, pf_dx);
-    const __m128d edge_dy = _mm_set_pd(fq_dy, pf_dy);
-
-    // The chain of F -> Q is built from the spare head slot m + 1 and hung
-    // on F once the walk is over: until the walk passes F, F's entry still
-    // links the old chain. F itself is walked like any point: its side
-    // values are exactly 0 (or NaN), so it joins neither new chain.
-    int32_t* const link = link_;
-    const Point* const points = points_;
-    const int32_t b_head = m_ + 1;
-    ChainSplit split(link, start, b_head);
-    int32_t k = link[start];
-    while (k > 0) {
-      prefetch_ahead(points, link, k);
-      const Point& point = points[k - 1];
-      const int32_t next = link[k];
-      // Both side values at once, each lane with the operations of side().
-      const __m128d dy = _mm_sub_pd(_mm_set1_pd(point.y), origin_y);
-      const __m128d dx = _mm_sub_pd(_mm_set1_pd(point.x), origin_x);
-      const __m128d sides = _mm_sub_pd(_mm_mul_pd(dy, edge_dx), _mm_mul_pd(dx, edge_dy));
-      // Outside both new edges counts as outside the first: b is replaced
-      // by +0, outside nothing, where a is positive.
-      const __m128d a_outside = _mm_unpacklo_pd(_mm_setzero_pd(), _mm_cmpgt_pd(sides, _mm_setzero_pd()));
-      split.add(k, _mm_andnot_pd(a_outside, sides));
-      k = next;
-    }
-    split.finish(far_table[j], far_table[n]);
-    link[far] = link[b_head];
+    return Walk(points_, link_, start, far, end);
   }
 
   const Point* points_;
@@ -274,8 +316,8 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 
 std::vector<int32_t> hull_vertices(std::span<const Point> points) {
   if (points.empty()) raise(ErrorKind::SubscriptOutOfRange);
-  // Rows are 32-bit numbers, and the link table needs two entries past them.
-  if (points.size() >= static_cast<size_t>(INT32_MAX) - 1) raise(ErrorKind::Overflow);
+  // Rows are 32-bit numbers, and the link table needs one entry more.
+  if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow);
   // One row is its own hull. Said first because a NaN coordinate defeats the
   // equality tests of the single-column case, and the row would be listed
   // as both the leftmost and the rightmost point.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,28 +82,37 @@ TEST(HullFailures, NoPointsIsSubscriptOutOfRange) {
   EXPECT_EQ(failure_of({}), ErrorKind::SubscriptOutOfRange);
 }
 
-TEST(HullLimit, HoldsAHullOf128Vertices) {
-  const std::vector<int32_t> rows = hull_vertices(circle(128, 100));
-  EXPECT_EQ(rows.size(), 128u);
-  EXPECT_EQ(std::set<int32_t>(rows.begin(), rows.end()).size(), 128u);
-}
+// Sets of `rim` points on a circle, with `inner` points inside spread among
+// their rows, and the count of the hull or the failure.
+struct LimitCase {
+  int32_t rim;
+  int32_t inner;
+  std::optional<size_t> count;  // nothing: subscript out of range
+};
 
-TEST(HullLimit, HoldsAHullOf128VerticesAmongInnerPoints) {
-  // Inner points before, between and after the circle's rows.
-  std::vector<Point> points = circle(40, 1.0);
-  const std::vector<Point> ring = circle(128, 100);
-  points.insert(points.end(), ring.begin(), ring.end());
-  const std::vector<Point> inner = circle(500, 50, 0.1);
-  points.insert(points.begin() + 60, inner.begin(), inner.end());
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.rim << " on the rim, " << c.inner << " inside"; }
+
+class HullLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(HullLimit, Holds128VerticesAndFailsBeyond) {
+  std::vector<Point> points = circle(GetParam().rim, 100);
+  const std::vector<Point> inner = circle(GetParam().inner, 50, 0.1);
+  for (size_t k = 0; k < inner.size(); ++k)
+    points.insert(points.begin() + static_cast<ptrdiff_t>(k * 2 % points.size()), inner[k]);
+  if (!GetParam().count) {
+    EXPECT_EQ(failure_of(points), ErrorKind::SubscriptOutOfRange);
+    return;
+  }
   const std::vector<int32_t> rows = hull_vertices(points);
-  EXPECT_EQ(rows.size(), 128u);
+  EXPECT_EQ(rows.size(), *GetParam().count);
+  EXPECT_EQ(std::set<int32_t>(rows.begin(), rows.end()).size(), rows.size());
   for (int32_t r : rows) EXPECT_NEAR(std::hypot(points[r - 1].x, points[r - 1].y), 100, 1e-9);
 }
 
-TEST(HullLimit, A129thVertexIsSubscriptOutOfRange) {
-  EXPECT_EQ(failure_of(circle(129, 100)), ErrorKind::SubscriptOutOfRange);
-  EXPECT_EQ(failure_of(circle(1000, 100)), ErrorKind::SubscriptOutOfRange);
-}
+INSTANTIATE_TEST_SUITE_P(CirclePoints, HullLimit,
+                         testing::Values(LimitCase{127, 0, 127}, LimitCase{128, 0, 128}, LimitCase{128, 500, 128},
+                                         LimitCase{129, 0, std::nullopt}, LimitCase{129, 500, std::nullopt},
+                                         LimitCase{130, 0, std::nullopt}, LimitCase{1000, 0, std::nullopt}));
 
 }  // namespace
 }  // namespace quorvel
