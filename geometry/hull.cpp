@@ -22,13 +22,19 @@
 #include "geometry/hull.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 
 #if !defined(__SSE2__)
 #error "the hull builder needs SSE2, as every build of the project uses it"
 #endif
 #include <emmintrin.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "geometry/error.h"
 
@@ -184,6 +190,50 @@ class Walk {
   __m128d origin_x_, origin_y_, edge_dx_, edge_dy_;
 };
 
+// The link table: slot 0 is the sink, 1 to m the rows. Left uninitialised:
+// every entry that is ever read has been written first, as a link or an end
+// mark.
+//
+// A large table is fresh memory from the system on every call, and touching
+// it page by page costs more than the first split itself; on Linux it is
+// therefore placed on huge pages, which take one fault per 2 MB.
+class LinkTable {
+ public:
+  explicit LinkTable(int32_t m) {
+    const size_t bytes = (static_cast<size_t>(m) + 1) * sizeof(int32_t);
+#if defined(__linux__)
+    if (bytes >= huge_table_bytes) {
+      const size_t rounded = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+      void* memory = std::aligned_alloc(huge_page_bytes, rounded);
+      if (!memory) throw std::bad_alloc();
+      madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+      entries_.reset(static_cast<int32_t*>(memory));
+      return;
+    }
+#endif
+    entries_.reset(static_cast<int32_t*>(::operator new(bytes)));
+  }
+
+  int32_t* get() const { return entries_.get(); }
+
+ private:
+#if defined(__linux__)
+  // The C library serves smaller blocks again from its own free memory.
+  static constexpr size_t huge_table_bytes = size_t{32} << 20;
+  static constexpr size_t huge_page_bytes = size_t{2} << 20;
+#endif
+  struct Release {
+    void operator()(int32_t* entries) const {
+#if defined(__linux__)
+      std::free(entries);
+#else
+      ::operator delete(entries);
+#endif
+    }
+  };
+  std::unique_ptr<int32_t, Release> entries_;
+};
+
 class Quickhull {
  public:
   explicit Quickhull(std::span<const Point> points)
@@ -191,13 +241,10 @@ class Quickhull {
 
   std::vector<int32_t> run(const Extremes& by_x) {
     allocating([&] {
-      // Slot 0 is the sink, 1 to m the rows. Left uninitialised: every
-      // entry that is ever read has been written first, as a link or an
-      // end mark.
-      links_.reset(new int32_t[static_cast<size_t>(m_) + 1]);
+      links_.emplace(m_);
       order_.reserve(static_cast<size_t>(max_hull_vertices) + 1);
     });
-    link_ = links_.get();
+    link_ = links_->get();
     first_split(by_x);
     edge_loop();
     return std::move(order_);
@@ -295,7 +342,7 @@ class Quickhull {
   const Point* points_;
   int32_t m_;
   int32_t* link_ = nullptr;
-  std::unique_ptr<int32_t[]> links_;
+  std::optional<LinkTable> links_;
   std::vector<int32_t> order_;
   // Entries 1 to 128; one more so that the insertion's move may touch the
   // entry past the last edge.
