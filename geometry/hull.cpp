@@ -201,17 +201,20 @@ class LinkTable {
  public:
   explicit LinkTable(int32_t m) {
     const size_t bytes = (static_cast<size_t>(m) + 1) * sizeof(int32_t);
+    void* memory = nullptr;
 #if defined(__linux__)
     if (bytes >= huge_table_bytes) {
       const size_t rounded = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-      void* memory = std::aligned_alloc(huge_page_bytes, rounded);
-      if (!memory) throw std::bad_alloc();
-      madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-      entries_.reset(static_cast<int32_t*>(memory));
-      return;
+      memory = std::aligned_alloc(huge_page_bytes, rounded);
+      if (memory) madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+    } else {
+      memory = std::malloc(bytes);
     }
+#else
+    memory = std::malloc(bytes);
 #endif
-    entries_.reset(static_cast<int32_t*>(::operator new(bytes)));
+    if (!memory) throw std::bad_alloc();
+    entries_.reset(static_cast<int32_t*>(memory));
   }
 
   int32_t* get() const { return entries_.get(); }
@@ -223,13 +226,7 @@ class LinkTable {
   static constexpr size_t huge_page_bytes = size_t{2} << 20;
 #endif
   struct Release {
-    void operator()(int32_t* entries) const {
-#if defined(__linux__)
-      std::free(entries);
-#else
-      ::operator delete(entries);
-#endif
-    }
+    void operator()(int32_t* entries) const { std::free(entries); }
   };
   std::unique_ptr<int32_t, Release> entries_;
 };
