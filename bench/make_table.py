@@ -172,7 +172,7 @@ def blended_lines(document):
 def machine_line(document):
     context = document.get("context", {})
     return (f"Machine: {context.get('cpu_model', 'unknown CPU')}, nproc {context.get('nproc', context.get('num_cpus', '?'))}; "
-            f"run on {context.get('date', 'unknown date')}; "
+            f"run on {context.get('date', 'unknown date')}, revision {context.get('revision', 'unknown')}; "
             f"{context.get('repetitions', '1')} repetitions of each benchmark, the fastest shown.")
 
 

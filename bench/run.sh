@@ -28,7 +28,10 @@ mkdir -p "$results"
 # Google Benchmark's own context has the date and the CPU count but not the
 # CPU's name; commas would split the context list.
 cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1 | tr ',' ';')
-context="cpu_model=$cpu_model,nproc=$(nproc),repetitions=$repetitions"
+# The revision measured: the checkout's, marked -dirty with uncommitted
+# changes; QUORVEL_BENCH_REVISION names it for a tree without git.
+revision=${QUORVEL_BENCH_REVISION:-$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)}
+context="cpu_model=$cpu_model,nproc=$(nproc),repetitions=$repetitions,revision=$revision"
 
 run() {
   local program=$1 json=$2
