@@ -58,12 +58,13 @@ inline double side(double ax, double ay, double edge_dx, double edge_dy, const P
 // miss to memory, near enough that the lines are still cached when reached.
 constexpr uintptr_t prefetch_rows = 96;
 
-inline void prefetch_ahead(const Point* points, const int32_t* links, int32_t k) {
-  // Integer addresses: the prefetch may point past the tables, where it is
-  // harmless, and no out-of-range pointer is ever formed.
-  const uintptr_t row = static_cast<uintptr_t>(k) + prefetch_rows;
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(points) + row * sizeof(Point)));
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(links) + row * sizeof(int32_t)));
+// Prefetches the rows a fixed distance past the current one, k, of both
+// tables. The distance is added to in-range addresses as an integer, so no
+// out-of-range pointer is formed where the prefetch points past a table's
+// end (where it is harmless).
+inline void prefetch_ahead(const Point* point, const int32_t* link) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(point) + prefetch_rows * sizeof(Point)));
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(link) + prefetch_rows * sizeof(int32_t)));
 }
 
 struct Extremes {
@@ -161,13 +162,13 @@ class Walk {
 
   void step() {
     const int32_t k = k_;
-    prefetch_ahead(points_, link_, k);
+    const Point& point = points_[k - 1];
+    prefetch_ahead(&point, &link_[k]);
     // F's own entry may already head the chain of F -> Q: the walk goes on
     // past F with what followed F in the old chain. F itself is walked like
     // any point: its side values are exactly 0 (or NaN), so it is dropped.
     const int32_t linked = link_[k];
     k_ = k == far_ ? after_far_ : linked;
-    const Point& point = points_[k - 1];
     // Both side values at once, each lane with the operations of side().
     const __m128d dy = _mm_sub_pd(_mm_set1_pd(point.y), origin_y_);
     const __m128d dx = _mm_sub_pd(_mm_set1_pd(point.x), origin_x_);
