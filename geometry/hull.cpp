@@ -10,15 +10,16 @@
 // in which the two sides of a split are tested, the grouping of the side
 // value) fixes which rows come out, so they are kept exactly as they are.
 //
-// Speed. Almost all the time goes into walking chains, where a point falls
-// to either side about as often as not: a branch there mispredicts half the
-// time. So the walks decide with selects, not branches: a point that joins
-// no chain is still "appended", to the sink slot 0 of the link table, which
-// no chain ever reaches, and the tails and the farthest points are picked
-// with conditional moves. Chains keep ascending row order, so a walk reads
-// the point table and the link table forwards, and a prefetch a fixed
-// distance ahead of the current row hides most of the memory latency on
-// large tables.
+// Speed. Most of the time goes into walking chains, where a point falls to
+// either side about as often as not: a branch there mispredicts half the
+// time. So the splits decide without branches: a point's side values, two
+// at a time in an SSE2 pair, pick its chain's tail from a small table whose
+// first entry is the sink, slot 0 of the link table, which takes the links
+// of dropped points and which no chain ever reaches; the farthest points are
+// kept with maximum and mask instructions. Chains keep ascending row order,
+// so a walk reads the point table and the link table forwards, and a
+// prefetch a fixed distance ahead of the current row hides much of the
+// memory latency on large tables; two waiting edges are walked at once.
 #include "geometry/hull.h"
 
 #include <array>
@@ -342,9 +343,8 @@ class Quickhull {
   int32_t* link_ = nullptr;
   std::optional<LinkTable> links_;
   std::vector<int32_t> order_;
-  // Entries 1 to 128; one more so that the insertion's move may touch the
-  // entry past the last edge.
-  std::array<int32_t, max_hull_vertices + 2> farthest_{};
+  // Entries 1 to 128 (entry 0 unused).
+  std::array<int32_t, max_hull_vertices + 1> farthest_{};
 };
 
 // All points share one x: the lowest and the highest point, or the one point
@@ -363,9 +363,9 @@ std::vector<int32_t> hull_vertices(std::span<const Point> points) {
   if (points.empty()) raise(ErrorKind::SubscriptOutOfRange);
   // Rows are 32-bit numbers, and the link table needs one entry more.
   if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow);
-  // One row is its own hull. Said first because a NaN coordinate defeats the
-  // equality tests of the single-column case, and the row would be listed
-  // as both the leftmost and the rightmost point.
+  // One row is its own hull. Answered first because a NaN coordinate defeats
+  // the equality tests of the single-column case, and the row would be
+  // listed as both the leftmost and the rightmost point.
   if (points.size() == 1) return allocating([] { return std::vector<int32_t>{1}; });
   const Extremes by_x = find_extremes(points, [](const Point& p) { return p.x; });
   if (by_x.high == by_x.low) return single_column(points);

@@ -19,6 +19,7 @@
 // Failures (quorvel::Error):
 //   - no points: SubscriptOutOfRange;
 //   - a hull of more than 128 vertices: SubscriptOutOfRange (128 are fine);
+//   - more rows than 32-bit row numbers can count: Overflow;
 //   - memory exhausted: OutOfMemory.
 #pragma once
 
