@@ -234,7 +234,8 @@ void check_properties(const PointSet& set, const std::vector<int32_t>& rows) {
   }
 }
 
-std::optional<ErrorKind> failure(const std::vector<Point>& points, std::vector<int32_t>& rows) {
+// The plain quickhull's rows, or its failure.
+std::optional<ErrorKind> plain_rows_or_failure(const std::vector<Point>& points, std::vector<int32_t>& rows) {
   try {
     rows = plain::plain_quickhull(points);
   } catch (const Error& e) {
@@ -260,7 +261,7 @@ TEST_P(RandomSets, AgreeWithThePlainQuickhullAndFormAConvexHull) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << set.points.size() << " points");
 
     std::vector<int32_t> expected;
-    const std::optional<ErrorKind> expected_failure = failure(set.points, expected);
+    const std::optional<ErrorKind> expected_failure = plain_rows_or_failure(set.points, expected);
     std::vector<int32_t> rows;
     try {
       rows = hull_vertices(set.points);
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Families, RandomSets,
                          [](const testing::TestParamInfo<Family>& info) { return info.param.name; });
 
 // Full-precision doubles: the rows must agree with the plain quickhull bit
-// for bit, and the result must be well formed. Points scattered over the
+// for bit and start at the leftmost point. Points scattered over the
 // unit square, and points on a line through rounded coordinates, whose side
 // values are rounding noise: there, every decision depends on the exact
 // operations of the side value.
@@ -297,7 +298,7 @@ TEST(RandomSets, FullPrecisionDoublesAgreeWithThePlainQuickhull) {
       p = round % 2 ? Point{x, unit(rng)} : Point{x, x * slope + offset};
     }
     std::vector<int32_t> expected;
-    ASSERT_FALSE(failure(points, expected));
+    ASSERT_FALSE(plain_rows_or_failure(points, expected));
     const std::vector<int32_t> rows = hull_vertices(points);
     ASSERT_EQ(rows, expected) << "round " << round;
     EXPECT_EQ(rows[0], lowest_by_tie_rule(points, [](const Point& p) { return p.x; }));
@@ -311,7 +312,7 @@ TEST(RandomSets, LargeSetsAgreeWithThePlainQuickhull) {
     std::vector<Point> points(static_cast<size_t>(n));
     for (Point& p : points) p = {unit(rng), unit(rng) * 3 - 1};
     std::vector<int32_t> expected;
-    ASSERT_FALSE(failure(points, expected));
+    ASSERT_FALSE(plain_rows_or_failure(points, expected));
     EXPECT_EQ(hull_vertices(points), expected) << n << " points";
   }
 }
