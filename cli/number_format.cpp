@@ -11,7 +11,7 @@ std::string format_double(double value) {
   return std::string(text, written.ptr);
 }
 
-std::string format_element(const std::optional<double>& element) {
+std::string format_element(const DoubleElement& element) {
   return element ? format_double(*element) : std::string();
 }
 

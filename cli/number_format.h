@@ -18,7 +18,7 @@ std::string format_double(double value);
 
 // An empty element (the blended curve of a single row keeps them) is written
 // as an empty field, as an empty cell is exported.
-std::string format_element(const std::optional<double>& element);
+std::string format_element(const DoubleElement& element);
 
 // One "x,y" line per row, the closing row included.
 std::string format_rows(const DoubleTable& table);

@@ -7,6 +7,8 @@
 // tool on doubles, with the same operations in the same order. A policy has:
 //
 //   Ops::Value, Ops::Table                        a cell value; a rows x 2 result
+//   Ops::Value{}                                  the empty value of a fresh
+//                                                 element, which sum counts as 0
 //   int32_t Ops::vertex_count(const Grid&)        the row count less one
 //   Value   Ops::cell(const Grid&, int32_t r, int32_t c)   rows, columns from 1
 //   Table   Ops::make_table(int32_t rows)         rows x 2, every element empty;
@@ -14,8 +16,6 @@
 //   Value   Ops::product(const Value& cell, double factor)
 //   Value   Ops::sum(const Value& a, const Value& b)
 //   Value   Ops::from_double(double), double Ops::to_double(const Value&)
-//   void    Ops::add_to(Table&, r, c, const Value&)  element = sum(element, value),
-//                                                 an empty element counting as 0
 //   void    Ops::set(Table&, r, c, Value)
 //   void    Ops::copy_row(Table&, int32_t from, int32_t to)
 #pragma once
@@ -65,13 +65,20 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
   int32_t k = 1;
   for (int32_t segment = 1; segment <= vertices; ++segment) {
     for (int32_t step = 1; step <= q; ++step) {
+      // Each element is summed in node order onto the empty value a fresh
+      // element holds, and stored once complete: the same operations as
+      // adding onto the element itself, without reading it back each time.
+      typename Ops::Value x{};
+      typename Ops::Value y{};
       int32_t v = segment;
       for (int32_t node = 1; node <= 4; ++node) {
         const double w = weights.at(node, step);
-        Ops::add_to(result, k, 1, Ops::product(Ops::cell(polygon, v, 1), w));
-        Ops::add_to(result, k, 2, Ops::product(Ops::cell(polygon, v, 2), w));
+        x = Ops::sum(x, Ops::product(Ops::cell(polygon, v, 1), w));
+        y = Ops::sum(y, Ops::product(Ops::cell(polygon, v, 2), w));
         v = v == vertices ? 1 : v + 1;
       }
+      Ops::set(result, k, 1, std::move(x));
+      Ops::set(result, k, 2, std::move(y));
       ++k;
     }
   }

@@ -1,31 +1,27 @@
 #include "geometry/double_polygon.h"
 
+#include <algorithm>
+#include <type_traits>
+
 
 namespace quorvel {
 
+// Zeroed memory holds empty elements only if the element is plain bytes.
+static_assert(std::is_trivially_copyable_v<DoubleElement>);
+static_assert(std::is_trivially_destructible_v<DoubleElement>);
+
 DoubleTable::DoubleTable(int32_t rows) : rows_(rows) {
   if (rows < 1) raise(ErrorKind::SubscriptOutOfRange);
-  allocating([&] { cells_.resize(static_cast<size_t>(rows) * 2); });
+  cells_.reset(static_cast<DoubleElement*>(std::calloc(cell_count(), sizeof(DoubleElement))));
+  if (!cells_) raise(ErrorKind::OutOfMemory);
 }
 
-size_t DoubleTable::index(int32_t r, int32_t c) const {
-  if (r < 1 || r > rows_ || c < 1 || c > 2) raise(ErrorKind::SubscriptOutOfRange);
-  return static_cast<size_t>(r - 1) * 2 + static_cast<size_t>(c - 1);
+DoubleTable::DoubleTable(const DoubleTable& other) : DoubleTable(other.rows_) {
+  std::copy_n(other.cells_.get(), cell_count(), cells_.get());
 }
 
 int32_t DoubleOps::vertex_count(std::span<const Point> polygon) {
   return static_cast<int32_t>(polygon.size()) - 1;
-}
-
-double DoubleOps::cell(std::span<const Point> polygon, int32_t r, int32_t c) {
-  if (r < 1 || static_cast<size_t>(r) > polygon.size() || c < 1 || c > 2)
-    raise(ErrorKind::SubscriptOutOfRange);
-  const Point& p = polygon[static_cast<size_t>(r) - 1];
-  return c == 1 ? p.x : p.y;
-}
-
-double DoubleOps::cell(const DoubleTable& polygon, int32_t r, int32_t c) {
-  return polygon.at(r, c).value_or(0.0);
 }
 
 }  // namespace quorvel

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "geometry/blended.h"
 #include "geometry/point.h"
@@ -15,19 +15,55 @@
 
 namespace quorvel {
 
+// One element of a result: a double, or empty as a fresh VARIANT is. All-zero
+// bytes are the empty element, so a table of them can come from zeroed pages
+// that are first touched when the curve writes them.
+class DoubleElement {
+ public:
+  DoubleElement& operator=(double value) {
+    value_ = value;
+    present_ = true;
+    return *this;
+  }
+  bool has_value() const { return present_; }
+  explicit operator bool() const { return present_; }
+  double operator*() const { return value_; }
+  double value_or(double fallback) const { return present_ ? value_ : fallback; }
+
+ private:
+  double value_ = 0;
+  bool present_ = false;
+};
+
 // A rows x 2 result whose elements start empty, as a fresh VARIANT array's do.
 // Only a blended curve of a single row keeps empty elements.
 class DoubleTable {
  public:
   explicit DoubleTable(int32_t rows);
+  DoubleTable(const DoubleTable& other);
+  DoubleTable(DoubleTable&&) noexcept = default;
+  DoubleTable& operator=(DoubleTable other) noexcept {
+    rows_ = other.rows_;
+    cells_ = std::move(other.cells_);
+    return *this;
+  }
+
   int32_t rows() const { return rows_; }
-  const std::optional<double>& at(int32_t r, int32_t c) const { return cells_[index(r, c)]; }
-  std::optional<double>& at(int32_t r, int32_t c) { return cells_[index(r, c)]; }
+  const DoubleElement& at(int32_t r, int32_t c) const { return cells_[index(r, c)]; }
+  DoubleElement& at(int32_t r, int32_t c) { return cells_[index(r, c)]; }
 
  private:
-  size_t index(int32_t r, int32_t c) const;
+  struct Free {
+    void operator()(DoubleElement* cells) const { std::free(cells); }
+  };
+  size_t index(int32_t r, int32_t c) const {
+    if (r < 1 || r > rows_ || c < 1 || c > 2) raise(ErrorKind::SubscriptOutOfRange);
+    return static_cast<size_t>(r - 1) * 2 + static_cast<size_t>(c - 1);
+  }
+  size_t cell_count() const { return static_cast<size_t>(rows_) * 2; }
+
   int32_t rows_;
-  std::vector<std::optional<double>> cells_;
+  std::unique_ptr<DoubleElement[], Free> cells_;
 };
 
 struct DoubleOps {
@@ -38,18 +74,21 @@ struct DoubleOps {
   // first), or a result table read as a grid.
   static int32_t vertex_count(std::span<const Point> polygon);
   static int32_t vertex_count(const DoubleTable& polygon) { return polygon.rows() - 1; }
-  static double cell(std::span<const Point> polygon, int32_t r, int32_t c);
-  static double cell(const DoubleTable& polygon, int32_t r, int32_t c);
+  static double cell(std::span<const Point> polygon, int32_t r, int32_t c) {
+    if (r < 1 || static_cast<size_t>(r) > polygon.size() || c < 1 || c > 2)
+      raise(ErrorKind::SubscriptOutOfRange);
+    const Point& p = polygon[static_cast<size_t>(r) - 1];
+    return c == 1 ? p.x : p.y;
+  }
+  static double cell(const DoubleTable& polygon, int32_t r, int32_t c) {
+    return polygon.at(r, c).value_or(0.0);
+  }
 
   static Table make_table(int32_t rows) { return DoubleTable(rows); }
   static double product(double cell, double factor) { return cell * factor; }
   static double sum(double a, double b) { return a + b; }
   static double from_double(double value) { return value; }
   static double to_double(double value) { return value; }
-  static void add_to(Table& table, int32_t r, int32_t c, double addend) {
-    std::optional<double>& element = table.at(r, c);
-    element = element.value_or(0.0) + addend;
-  }
   static void set(Table& table, int32_t r, int32_t c, double value) { table.at(r, c) = value; }
   static void copy_row(Table& table, int32_t from, int32_t to) {
     table.at(to, 1) = table.at(from, 1);

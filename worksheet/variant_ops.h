@@ -56,11 +56,6 @@ struct VariantOps {
   }
   static Variant from_double(double value) { return Variant::from_double(value); }
   static double to_double(const Variant& value) { return worksheet::to_double(value.get()); }
-  // The element starts empty, which VARIANT addition counts as 0 (done as
-  // 0.0 + addend when the addend is a double).
-  static void add_to(Table& table, int32_t row, int32_t column, const Variant& addend) {
-    table.set(row, column, worksheet::sum(table.at(row, column), addend.get()));
-  }
   static void set(Table& table, int32_t row, int32_t column, Variant value) {
     table.set(row, column, std::move(value));
   }
