@@ -5,10 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <numbers>
-#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "geometry/double_polygon.h"
@@ -34,13 +35,16 @@ const std::vector<Point>& polygon() {
   return polygon;
 }
 
+// One element of the result table, whichever type the table keeps.
+using ResultCell = std::remove_cvref_t<decltype(std::declval<const DoubleTable&>().at(1, 1))>;
+
 size_t result_cells() {
   const size_t rows = static_cast<size_t>(max_hull_vertices) * (caller_order + 1) + 1;
   return rows * 2;
 }
 
 void set_byte_counters(benchmark::State& state) {
-  const size_t bytes = result_cells() * sizeof(std::optional<double>);
+  const size_t bytes = result_cells() * sizeof(ResultCell);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
   state.counters["result_bytes"] = static_cast<double>(bytes);
 }
@@ -54,18 +58,22 @@ void bench_blended(benchmark::State& state) {
   set_byte_counters(state);
 }
 
-// DoubleTable keeps its cells in a std::vector<std::optional<double>>, so the
-// buffer comes from the same allocator, and is released within the loop too.
+// DoubleTable takes its cells from calloc, whose zeroed pages are first
+// touched when the curve writes them; the buffer comes from calloc too, and
+// is released within the loop as the result is.
 void bench_memory_write(benchmark::State& state) {
-  using Cell = std::optional<double>;
-  std::allocator<Cell> allocator;
-  const size_t cells = result_cells();
+  const size_t bytes = result_cells() * sizeof(ResultCell);
   for (auto _ : state) {
-    Cell* buffer = allocator.allocate(cells);
-    std::memset(static_cast<void*>(buffer), 0, cells * sizeof(Cell));
+    void* buffer = std::calloc(result_cells(), sizeof(ResultCell));
+    if (buffer == nullptr) {
+      state.SkipWithError("out of memory");
+      break;
+    }
+    // Not zeros: the compiler may drop a zero fill of calloc's memory.
+    std::memset(buffer, 0xff, bytes);
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
-    allocator.deallocate(buffer, cells);
+    std::free(buffer);
   }
   set_byte_counters(state);
 }
