@@ -19,8 +19,16 @@ bits=32
 out=$(mktemp) err=$(mktemp)
 # A short-lived persistent server saves Wine's start-up on every test.
 wineserver -p5 </dev/null >/dev/null 2>&1 || true
-"$(wine_for $bits)" "$@" </dev/null >"$out" 2>"$err"
-status=$?
+# Now and then the Wine loader itself dies of a Linux signal while starting
+# or ending a program (a segmentation fault with many programs starting at
+# once). That is Wine's failure, not the program's: run it again, and say so.
+# A Windows program's own crash ends with an exit code, not a signal.
+for attempt in 1 2 3; do
+  "$(wine_for $bits)" "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+  [ $status -lt 128 ] && break
+  echo "wine-run: the Wine loader died with signal $((status - 128)) (attempt $attempt); running again" >&2
+done
 cat "$out"
 cat "$err" >&2
 rm -f "$out" "$err"

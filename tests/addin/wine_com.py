@@ -51,8 +51,17 @@ class Wine:
             return status, out.read().decode('latin-1')
 
     def run(self, program, *arguments, bits=32, cwd=None):
-        """Runs a Windows program; returns its exit code and its output."""
-        return self.run_host([self.loader(bits), program, *arguments], cwd=cwd)
+        """Runs a Windows program; returns its exit code and its output.
+
+        Now and then the Wine loader itself dies of a Linux signal (a negative
+        status here) while a program starts or ends; that is Wine's failure,
+        not the program's, so the program runs again, up to three times."""
+        for attempt in range(3):
+            status, out = self.run_host([self.loader(bits), program, *arguments], cwd=cwd)
+            if status >= 0:
+                break
+            print('wine loader died with signal %d running %s; running again' % (-status, program))
+        return status, out
 
     def windows_path(self, path):
         status, out = self.run_host(['winepath', '-w', path])

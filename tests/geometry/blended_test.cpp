@@ -117,6 +117,8 @@ struct BlendFailure {
   int32_t order_after;
 };
 
+void PrintTo(const BlendFailure& c, std::ostream* out) { *out << c.name; }
+
 class BlendedFails : public testing::TestWithParam<BlendFailure> {};
 
 TEST_P(BlendedFails, WithItsErrorAndTheIncrementAsSpecified) {

@@ -15,6 +15,8 @@ struct ScaleCase {
   std::vector<Point> expected;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
 class ScaledSquare : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaledSquare, AboutTheMeanOfItsVertices) {
