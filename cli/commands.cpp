@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 
 #include "cli/arguments.h"
@@ -196,39 +197,37 @@ void note_open_polygon(const PointRows& input, const std::string& input_name, st
       << ": the last row does not repeat the first; as the closing row of the polygon it is not read\n";
 }
 
-Result blend_command(const Invocation& run, const PointRows& input, std::ostream& err) {
+// Blend and scale: one function of the closed polygon in the input, charted
+// over the polygon's vertices.
+template <class Transform>
+Result polygon_command(const Invocation& run, const PointRows& input, std::ostream& err,
+                       Transform transform, const std::string& title, const std::string& label) {
   const std::vector<Point> vertices = polygon_vertices(input);
   Result result;
-  int32_t order = *run.order;
   try {
-    result.rows = blended(input.points, order);
+    result.rows = transform(std::span<const Point>(input.points));
   } catch (const Error& e) {
     throw Failure(curve_failure(e.kind()));
   }
   note_open_polygon(input, run.input, err);
-  result.chart.title = "Blended curve of " + title_name(run.input);
+  result.chart.title = title + " of " + title_name(run.input);
   result.chart.points_label = "polygon vertices";
   result.chart.points = vertices;
-  result.chart.outlines.push_back(
-      {"blended, order " + std::to_string(*run.order), drawable_rows(*result.rows), false});
+  result.chart.outlines.push_back({label, drawable_rows(*result.rows), false});
   return result;
 }
 
+Result blend_command(const Invocation& run, const PointRows& input, std::ostream& err) {
+  int32_t order = *run.order;
+  return polygon_command(
+      run, input, err, [&](std::span<const Point> polygon) { return blended(polygon, order); },
+      "Blended curve", "blended, order " + std::to_string(*run.order));
+}
+
 Result scale_command(const Invocation& run, const PointRows& input, std::ostream& err) {
-  const std::vector<Point> vertices = polygon_vertices(input);
-  Result result;
-  try {
-    result.rows = scaled(input.points, *run.ratio);
-  } catch (const Error& e) {
-    throw Failure(curve_failure(e.kind()));
-  }
-  note_open_polygon(input, run.input, err);
-  result.chart.title = "Scaled polygon of " + title_name(run.input);
-  result.chart.points_label = "polygon vertices";
-  result.chart.points = vertices;
-  result.chart.outlines.push_back(
-      {"scaled, ratio " + format_double(*run.ratio), drawable_rows(*result.rows), false});
-  return result;
+  return polygon_command(
+      run, input, err, [&](std::span<const Point> polygon) { return scaled(polygon, *run.ratio); },
+      "Scaled polygon", "scaled, ratio " + format_double(*run.ratio));
 }
 
 Result run_command(const Invocation& run, const PointRows& input, std::ostream& err) {
