@@ -1,5 +1,7 @@
-// The hull's rows for small sets whose answer follows by hand from the tie
-// rules, and the failures: no points and the 128-vertex limit.
+// The hull's rows where coordinates alone cannot tell them (copies of a
+// point, ties the fixtures in tests/fixtures/hull.txt do not hold, NaN), and
+// the 128-vertex limit with points inside the rim. The fixtures hold the
+// other small sets and the failure for no points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,29 +34,17 @@ TEST_P(HullRows, AreTheExpectedRowsClockwiseFromTheLeftmost) {
 INSTANTIATE_TEST_SUITE_P(
     SmallSets, HullRows,
     testing::Values(
-        HullCase{"square_with_centre", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}}, {1, 4, 3, 2}},
-        HullCase{"triangle", {{0, 0}, {4, 0}, {2, 3}}, {1, 3, 2}},
-        HullCase{"point_inside_an_edge_is_dropped", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 2}}, {1, 4, 3, 2}},
         HullCase{"copy_of_the_leftmost_is_dropped", {{0, 0}, {2, 0}, {0, 0}, {1, 1}}, {1, 4, 2}},
-        // x_1 > x_4 makes row 4 the provisional leftmost; row 2 only equals it.
-        HullCase{"tie_for_leftmost_last_row_first", {{5, 0}, {0, 3}, {2, 9}, {0, 1}}, {4, 2, 3, 1}},
         HullCase{"tie_for_leftmost_first_row_kept", {{0, 3}, {0, 1}, {2, 9}, {5, 0}}, {1, 3, 4, 2}},
         // x_1 <= x_m makes row m the provisional rightmost; row 2 only equals it.
         HullCase{"tie_for_rightmost_last_row_first", {{0, 0}, {3, 2}, {1, 5}, {3, -1}}, {1, 3, 2, 4}},
-        HullCase{"leftmost_inside_a_vertical_edge", {{0, 1}, {0, 0}, {0, 2}, {2, 1}}, {1, 3, 4, 2}},
-        HullCase{"rightmost_inside_a_vertical_edge", {{0, 0}, {4, 1}, {4, 3}, {2, 5}, {4, 2}}, {1, 4, 3, 5, 2}},
-        // Rows 3, 4 and 5 are equally far above the first line: row 3 wins.
-        HullCase{"tie_for_farthest_keeps_the_first", {{0, 0}, {4, 0}, {2, 2}, {1, 2}, {3, 2}}, {1, 4, 3, 5, 2}},
         HullCase{"tie_for_farthest_below_keeps_the_first",
                  {{0, 0}, {4, 0}, {2, -2}, {1, -2}, {3, -2}}, {1, 2, 5, 3, 4}},
-        HullCase{"collinear", {{0, 0}, {1, 1}, {2, 2}}, {1, 3}},
         HullCase{"all_x_equal", {{1, 5}, {1, 2}, {1, 9}, {1, 2}}, {4, 3}},
         HullCase{"all_x_equal_first_row_lowest", {{1, 2}, {1, 9}, {1, 5}, {1, 2}}, {1, 2}},
         HullCase{"all_points_coincide", {{2, 7}, {2, 7}, {2, 7}}, {1}},
-        HullCase{"single_point", {{3.25, -1}}, {1}},
         HullCase{"single_point_nan_x_listed_once", {{std::nan(""), 1}}, {1}},
         HullCase{"single_point_nan_y_listed_once", {{1, std::nan("")}}, {1}},
-        HullCase{"two_points", {{3, 3}, {1, 1}}, {2, 1}},
         HullCase{"two_points_in_a_column", {{1, 3}, {1, 1}}, {2, 1}}),
     [](const testing::TestParamInfo<HullCase>& info) { return info.param.name; });
 
@@ -76,10 +66,6 @@ ErrorKind failure_of(const std::vector<Point>& points) {
   }
   ADD_FAILURE() << "no error";
   return ErrorKind::Overflow;
-}
-
-TEST(HullFailures, NoPointsIsSubscriptOutOfRange) {
-  EXPECT_EQ(failure_of({}), ErrorKind::SubscriptOutOfRange);
 }
 
 // Sets of `rim` points on a circle, with `inner` points inside spread among
