@@ -6,10 +6,10 @@
 set -euo pipefail
 
 scope=${1:-all}
-native=(cmake make g++ clang libclang-rt-14-dev googletest libbenchmark-dev libxml2-utils
+native=(cmake make g++ clang libclang-rt-dev googletest libbenchmark-dev libxml2-utils
         libqhull-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev python3)
 windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-         wine wine64 wine32:i386)
+         wine wine64 wine32:i386 libwine-dev)
 
 wanted=("${native[@]}")
 [ "$scope" = all ] && wanted+=("${windows[@]}")
