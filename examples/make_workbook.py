@@ -37,7 +37,7 @@ from xlsxwriter.utility import xl_range, xl_rowcol_to_cell
 
 SHEET = 'Sample'
 FIRST_ROW = 1          # row 2 in Excel's counting: below the headings
-SELECTED_ROWS = 236    # the main cloud of points.csv (see make_points.py); the rest is the cluster beside it
+SELECTED_ROWS = 236    # the main cloud of points.csv (see make_points.py); then a cluster and stragglers
 # The calculation engine of current Excel (365, 2019 and later). Excel
 # recalculates every formula of a workbook last calculated by an older
 # engine when it opens it, which would replace the cached outlines with

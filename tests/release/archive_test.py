@@ -16,6 +16,8 @@ import struct
 import sys
 import zipfile
 
+from verdict import Failures
+
 FILES = ['x86/Quorvel.dll', 'x64/Quorvel.dll', 'install.cmd', 'uninstall.cmd', 'README.txt',
          'Quorvel-sample.xlsx', 'points.csv']
 MACHINES = {'x86': 0x14c, 'x64': 0x8664}
@@ -36,14 +38,14 @@ def main():
     parser.add_argument('--x86', required=True)
     parser.add_argument('--x64', required=True)
     args = parser.parse_args()
-    failures = []
+    failures = Failures()
 
     top = os.path.basename(args.archive)[:-len('.zip')]
     with zipfile.ZipFile(args.archive) as archive:
         names = sorted(name for name in archive.namelist() if not name.endswith('/'))
         expected = sorted(top + '/' + name for name in FILES)
         if names != expected:
-            failures.append('the archive holds %s\n  expected %s' % (names, expected))
+            failures.add('the archive holds %s\n  expected %s' % (names, expected))
         if os.path.exists(args.unpack):
             shutil.rmtree(args.unpack)
         archive.extractall(args.unpack)
@@ -60,23 +62,20 @@ def main():
         dll = read(arch + '/Quorvel.dll')
         with open(built, 'rb') as f:
             if dll != f.read():
-                failures.append('%s/Quorvel.dll is not the file %s' % (arch, built))
+                failures.add('%s/Quorvel.dll is not the file %s' % (arch, built))
         if dll is not None and pe_machine(dll) != MACHINES[arch]:
-            failures.append('%s/Quorvel.dll is not a DLL for %s' % (arch, arch))
+            failures.add('%s/Quorvel.dll is not a DLL for %s' % (arch, arch))
     for name in ('install.cmd', 'uninstall.cmd', 'README.txt'):
         text = read(name) or b''
         if not text or text.count(b'\n') != text.count(b'\r\n'):
-            failures.append('%s does not have CR LF line ends throughout' % name)
+            failures.add('%s does not have CR LF line ends throughout' % name)
     with open(os.path.join(args.source_dir, 'examples', 'points.csv'), 'rb') as f:
         if read('points.csv') != f.read():
-            failures.append('points.csv is not examples/points.csv')
+            failures.add('points.csv is not examples/points.csv')
     if not (read('Quorvel-sample.xlsx') or b'').startswith(b'PK'):
-        failures.append('Quorvel-sample.xlsx is not a zip package')
+        failures.add('Quorvel-sample.xlsx is not a zip package')
 
-    for failure in failures:
-        print('FAILED: ' + failure)
-    print('%s: %s' % (os.path.basename(args.archive), 'passed' if not failures else '%d failures' % len(failures)))
-    return 1 if failures else 0
+    return failures.verdict(os.path.basename(args.archive))
 
 
 if __name__ == '__main__':

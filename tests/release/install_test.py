@@ -15,6 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'addin'))
+from verdict import Failures  # noqa: E402
 from wine_com import ADDINS, CLSID, IID, LIBID, PROGID, Wine, addin_tree, class_tree  # noqa: E402
 
 OUTLOOK = 'HKLM\\SOFTWARE\\Microsoft\\Office\\16.0\\Outlook'
@@ -40,12 +41,8 @@ def main():
     parser.add_argument('--release', required=True)
     args = parser.parse_args()
     wine = Wine(args.source_dir, 'win64', args.prefix)
-    failures = []
-
-    def check(condition, message):
-        if not condition:
-            failures.append(message)
-        return condition
+    failures = Failures()
+    check = failures.check
 
     def left_over(bits):
         """Our keys still there: the classes in both views, the rest in the
@@ -89,11 +86,7 @@ def main():
         check(status == 0, '%s: uninstall.cmd failed (exit code %d):\n%s' % (name, status, out))
         check(not left_over(bits), '%s: left behind after uninstall.cmd: %s' % (name, left_over(bits)))
 
-    for failure in failures:
-        print('FAILED: ' + failure)
-    print('install.cmd and uninstall.cmd from the archive, %d cases: %s' %
-          (len(CASES), 'passed' if not failures else '%d failures' % len(failures)))
-    return 1 if failures else 0
+    return failures.verdict('install.cmd and uninstall.cmd from the archive, %d cases' % len(CASES))
 
 
 if __name__ == '__main__':

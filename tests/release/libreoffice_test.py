@@ -17,6 +17,8 @@ import shutil
 import subprocess
 import sys
 
+from verdict import Failures
+
 
 def convert(workbook, target, work):
     """Runs LibreOffice with a profile of its own in WORK, so that no other
@@ -43,7 +45,7 @@ def main():
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    failures = []
+    failures = Failures()
 
     pdf = convert(args.workbook, 'pdf', work)
     pages = 0
@@ -52,9 +54,9 @@ def main():
             data = f.read()
         pages = len(re.findall(rb'/Type\s*/Page[^s]', data))
         if not data.startswith(b'%PDF-') or pages < 2:
-            failures.append('the PDF is not a document of the sample and its read-me sheet (%d pages)' % pages)
+            failures.add('the PDF is not a document of the sample and its read-me sheet (%d pages)' % pages)
     else:
-        failures.append('LibreOffice did not print the workbook to PDF')
+        failures.add('LibreOffice did not print the workbook to PDF')
 
     table = convert(args.workbook, 'csv', work)
     if table:
@@ -63,22 +65,18 @@ def main():
         with open(args.points, newline='') as f:
             points = [row for row in list(csv.reader(f))[1:] if row]
         if rows[0][:3] != ['x', 'y', 'selected']:
-            failures.append('the first sheet starts with %s' % rows[0][:3])
+            failures.add('the first sheet starts with %s' % rows[0][:3])
         read = [(float(r[0]), float(r[1])) for r in rows[1:len(points) + 1]]
         if read != [(float(x), float(y)) for x, y in points]:
-            failures.append('LibreOffice reads other points than %s' % args.points)
+            failures.add('LibreOffice reads other points than %s' % args.points)
         if not all(r[2] in ('TRUE', 'FALSE') for r in rows[1:len(points) + 1]):
-            failures.append('LibreOffice does not read the flags as TRUE and FALSE')
+            failures.add('LibreOffice does not read the flags as TRUE and FALSE')
         if not rows[1][4]:
-            failures.append('LibreOffice shows nothing in the first formula block')
+            failures.add('LibreOffice shows nothing in the first formula block')
     else:
-        failures.append('LibreOffice did not save the first sheet as CSV')
+        failures.add('LibreOffice did not save the first sheet as CSV')
 
-    for failure in failures:
-        print('FAILED: ' + failure)
-    print('%s through LibreOffice (%d pages of PDF): %s' %
-          (os.path.basename(args.workbook), pages, 'passed' if not failures else '%d failures' % len(failures)))
-    return 1 if failures else 0
+    return failures.verdict('%s through LibreOffice (%d pages of PDF)' % (os.path.basename(args.workbook), pages))
 
 
 if __name__ == '__main__':

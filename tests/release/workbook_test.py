@@ -24,6 +24,8 @@ import xml.etree.ElementTree as ElementTree
 import openpyxl
 from openpyxl.utils.cell import range_boundaries
 
+from verdict import Failures
+
 SHEET = 'Sample'
 # The formulas, where their blocks start, and the tool's options for them.
 FORMULAS = [
@@ -37,17 +39,6 @@ MAIN = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
 
 def bits(value):
     return struct.pack('<d', value).hex()
-
-
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def __call__(self, condition, message):
-        if not condition:
-            self.failures += 1
-            print('FAILED: ' + message)
-        return condition
 
 
 def tool_rows(tool, arguments, points, flags, work):
@@ -70,7 +61,8 @@ def main():
     parser.add_argument('--tool', required=True)
     parser.add_argument('--points', required=True)
     args = parser.parse_args()
-    check = Check()
+    failures = Failures()
+    check = failures.check
 
     with zipfile.ZipFile(args.workbook) as package:
         for name in package.namelist():
@@ -84,8 +76,8 @@ def main():
     check(attributes.get('fullCalcOnLoad', '0') in ('0', 'false'),
           'the workbook asks for a full calculation on load: %s' % attributes)
 
-    if check.failures:
-        return 1
+    if failures.messages:
+        return failures.verdict(os.path.basename(args.workbook))
 
     formulas = openpyxl.load_workbook(args.workbook)[SHEET]
     values = openpyxl.load_workbook(args.workbook, data_only=True)[SHEET]
@@ -131,9 +123,7 @@ def main():
                            '%s!$%s$%d:$%s$%d' % (SHEET, y, min_row, y, max_row)))
         check(series == wanted, 'the chart series are %s\n  expected %s' % (series, wanted))
 
-    print('%s: %s' % (os.path.basename(args.workbook),
-                      'passed' if check.failures == 0 else '%d failures' % check.failures))
-    return 1 if check.failures else 0
+    return failures.verdict(os.path.basename(args.workbook))
 
 
 if __name__ == '__main__':
