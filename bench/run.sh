@@ -21,7 +21,8 @@ if [[ ${1:-} == --readme ]]; then
   shift
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The bench preset; QUORVEL_BENCH_BUILD moves its tree.
+(cd "$root" && cmake --preset bench -B "$build" >/dev/null)
 cmake --build "$build" --target quorvel_bench_hull quorvel_bench_blended -j "$(nproc)" >/dev/null
 mkdir -p "$results"
 

@@ -13,6 +13,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"  # where CMakePresets.json is
 arch=${1:-i686}
 case $arch in
   i686) wine_arch=win32 ;;
@@ -33,15 +34,14 @@ quietly() {
 }
 
 build() {
-  "$root/scripts/install-deps.sh" all
+  "$root/scripts/install-deps.sh" windows
   mkdir -p "$native_dir" "$windows_dir"
   echo "Building the quorvel tool in ${native_dir#"$root"/}"
-  quietly "$native_dir/demo-configure.log" cmake -S "$root" -B "$native_dir" -DCMAKE_BUILD_TYPE=Release
-  quietly "$native_dir/demo-build.log" cmake --build "$native_dir" --target quorvel -j "$(nproc)"
+  quietly "$native_dir/demo-configure.log" cmake --preset native
+  quietly "$native_dir/demo-build.log" cmake --build --preset native --target quorvel -j "$(nproc)"
   echo "Building Quorvel.dll and its automation client in ${windows_dir#"$root"/}"
-  quietly "$windows_dir/demo-configure.log" cmake -S "$root" -B "$windows_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake"
-  quietly "$windows_dir/demo-build.log" cmake --build "$windows_dir" --target Quorvel quorvel_client -j "$(nproc)"
+  quietly "$windows_dir/demo-configure.log" cmake --preset "$arch"
+  quietly "$windows_dir/demo-build.log" cmake --build --preset "$arch" --target Quorvel quorvel_client -j "$(nproc)"
 }
 
 # Wine, headless, in the demo's own prefix; the loader of the DLL's bitness.

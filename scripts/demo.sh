@@ -9,9 +9,19 @@
 # the same sample through Quorvel.dll itself, registered in a private Wine
 # prefix and called by an automation client (scripts/demo-dll.sh), and shows
 # that it gives the same polygons as the tool, to the last bit.
+#
+#   scripts/demo.sh            the tool, then the DLL under Wine
+#   scripts/demo.sh --no-dll   the tool only: no Wine, no cross compilers
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"  # where CMakePresets.json is
+with_dll=yes
+case ${1:-} in
+  "") ;;
+  --no-dll) with_dll= ;;
+  *) echo "usage: $0 [--no-dll]" >&2; exit 2 ;;
+esac
 build_dir=$root/build/native
 quorvel=$build_dir/cli/quorvel
 sample=$root/examples/points.csv
@@ -36,10 +46,8 @@ build_tool() {
   # Configuring again is quick with a cache, and picks up folders that
   # joined the project since the tree was made.
   echo "Building quorvel in ${build_dir#"$root"/}"
-  quietly "$build_dir/demo-configure.log" \
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
-  quietly "$build_dir/demo-build.log" \
-    cmake --build "$build_dir" --target quorvel -j "$(nproc)"
+  quietly "$build_dir/demo-configure.log" cmake --preset native
+  quietly "$build_dir/demo-build.log" cmake --build --preset native --target quorvel -j "$(nproc)"
 }
 
 # Prints one outline of the sample: a heading, then the tool's x,y rows.
@@ -82,7 +90,9 @@ main() {
   build_tool
   show_outlines
   draw_chart
-  through_the_dll
+  if [ -n "$with_dll" ]; then
+    through_the_dll
+  fi
 }
 
 main "$@"

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, when they are missing.
 #   scripts/install-deps.sh native   the native build: tool, tests, benchmarks, fuzzers
-#   scripts/install-deps.sh all      also the mingw-w64 cross compilers and Wine
+#   scripts/install-deps.sh windows  also the mingw-w64 cross compilers, Wine and Wine's IDL files
+#   scripts/install-deps.sh all      also what the release archive's tests use: the workbook
+#                                    libraries and LibreOffice
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
 scope=${1:-all}
-native=(cmake make g++ clang libclang-rt-14-dev googletest libbenchmark-dev libxml2-utils
+native=(cmake make g++ clang libclang-rt-dev googletest libbenchmark-dev libxml2-utils
         libqhull-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev python3)
 windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-         wine wine64 wine32:i386)
+         wine wine64 wine32:i386 libwine-dev)
+release=(python3-xlsxwriter python3-openpyxl libreoffice-calc-nogui)
 
 wanted=("${native[@]}")
-[ "$scope" = all ] && wanted+=("${windows[@]}")
+case $scope in
+  native) ;;
+  windows) wanted+=("${windows[@]}") ;;
+  all) wanted+=("${windows[@]}" "${release[@]}") ;;
+  *) echo "usage: $0 [native|windows|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do

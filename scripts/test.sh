@@ -1,43 +1,69 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through ctest:
+# Builds everything and runs every test through ctest, one build tree per
+# preset of CMakePresets.json (build/<name>):
 #   native   the geometry, the command-line tool, its tests; the benchmarks are built, not run
 #   fuzz     the libFuzzer targets (clang), each run briefly
 #   i686     the 32-bit DLL and its suites under Wine, in a private 32-bit prefix
 #   x86_64   the 64-bit DLL and its suites under Wine, in a private 64-bit prefix
-# Usage: scripts/test.sh [native|fuzz|i686|x86_64 ...]   (default: all four)
+#   release  the release archive made from the native, i686 and x86_64 trees (built
+#            first when this run has not built them), unpacked and checked: its
+#            files, the sample workbook, install.cmd and uninstall.cmd under Wine
+# Usage: scripts/test.sh [native|fuzz|i686|x86_64|release ...]   (default: all five)
+# Prints how long each build and its tests took.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 jobs=$(nproc)
 builds=("$@")
-[ ${#builds[@]} -eq 0 ] && builds=(native fuzz i686 x86_64)
+[ ${#builds[@]} -eq 0 ] && builds=(native fuzz i686 x86_64 release)
 
-needs_windows=native
-for b in "${builds[@]}"; do [[ $b == i686 || $b == x86_64 ]] && needs_windows=all; done
-scripts/install-deps.sh "$needs_windows" || exit 1
+scope=native
+for b in "${builds[@]}"; do
+  case $b in
+    native | fuzz) ;;
+    i686 | x86_64) [ $scope = all ] || scope=windows ;;
+    release) scope=all ;;
+    *) echo "unknown build $b (known: native fuzz i686 x86_64 release)"; exit 2 ;;
+  esac
+done
+scripts/install-deps.sh "$scope" || exit 1
 
-configure() {
-  local name=$1; shift
-  cmake -S "$root" -B "build/$name" -DCMAKE_BUILD_TYPE=Release "$@" >"build/$name.configure.log" 2>&1 ||
-    { cat "build/$name.configure.log"; return 1; }
+now() { echo "$EPOCHREALTIME"; }
+since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f s", end - start }'; }
+
+# Configures and builds one tree quietly; on failure shows the end of its log.
+build_tree() {
+  local name=$1
+  cmake --preset "$name" >"build/$name.configure.log" 2>&1 || { cat "build/$name.configure.log"; return 1; }
+  cmake --build --preset "$name" -j "$jobs" >"build/$name.build.log" 2>&1 ||
+    { tail -60 "build/$name.build.log"; return 1; }
 }
 
-passed=0 failed=0 broken=()
+passed=0 failed=0 broken=() built=() timings=()
 run_build() {
-  local name=$1
+  local name=$1 start
+  start=$(now)
   echo "=== $name: build"
-  case $name in
-    native) configure native ;;
-    fuzz) configure fuzz -DQUORVEL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
-    i686) configure i686 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" ;;
-    x86_64) configure x86_64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" ;;
-    *) echo "unknown build $name"; return 1 ;;
-  esac || return 1
-  cmake --build "build/$name" -j "$jobs" >"build/$name.build.log" 2>&1 ||
-    { tail -60 "build/$name.build.log"; return 1; }
-  echo "=== $name: test"
-  (cd "build/$name" && ctest -j "$jobs" --output-on-failure) | tee "build/$name.test.log"
+  if [ "$name" = release ]; then
+    # The archive is made from these trees' install rules and the tool's output.
+    for tree in native i686 x86_64; do
+      [[ " ${built[*]} " == *" $tree "* ]] && continue
+      echo "=== $name: build $tree first"
+      build_tree "$tree" || return 1
+      built+=("$tree")
+    done
+  fi
+  build_tree "$name" || return 1
+  built+=("$name")
+  local build_time
+  build_time=$(since "$start")
+  echo "=== $name: built in $build_time; test"
+  start=$(now)
+  ctest --preset "$name" -j "$jobs" | tee "build/$name.test.log"
   local status=${PIPESTATUS[0]}
+  local test_time
+  test_time=$(since "$start")
+  echo "=== $name: tested in $test_time"
+  timings+=("$(printf '%-8s built in %9s, tested in %9s' "$name" "$build_time" "$test_time")")
   local summary
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of' "build/$name.test.log" | tail -1)
   if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
@@ -53,6 +79,7 @@ for b in "${builds[@]}"; do
 done
 
 echo
+printf '%s\n' "${timings[@]}"
 if [ ${#broken[@]} -gt 0 ]; then echo "Failing builds: ${broken[*]}"; fi
 echo "total: $passed passed, $failed failed"
 [ ${#broken[@]} -eq 0 ]

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Opens the sample workbook with LibreOffice, headless, as a check that a
+spreadsheet program other than Excel reads the package as it stands.
+
+    libreoffice_test.py --workbook XLSX --points CSV --work DIR
+
+Prints the workbook to PDF (every sheet and the chart), then saves its first
+sheet as CSV and compares that with the sample points: the points and flags
+as they were written, and the formula blocks present. LibreOffice does not
+know the add-in's functions and shows #NAME? in their cells: expected.
+"""
+import argparse
+import csv
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+from verdict import Failures
+
+
+def convert(workbook, target, work):
+    """Runs LibreOffice with a profile of its own in WORK, so that no other
+    instance (or a user's settings) interferes; returns the output file."""
+    log = os.path.join(work, 'log')
+    with open(log, 'w') as out:
+        subprocess.run(['soffice', '--headless', '--norestore', '-env:UserInstallation=file://' + work + '/profile',
+                        '--convert-to', target, '--outdir', work, workbook],
+                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=False, timeout=240)
+    result = os.path.join(work, os.path.splitext(os.path.basename(workbook))[0] + '.' + target)
+    if not os.path.isfile(result) or os.path.getsize(result) == 0:
+        with open(log) as f:
+            print(f.read())
+        return None
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--workbook', required=True)
+    parser.add_argument('--points', required=True)
+    parser.add_argument('--work', required=True)
+    args = parser.parse_args()
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    failures = Failures()
+
+    pdf = convert(args.workbook, 'pdf', work)
+    pages = 0
+    if pdf:
+        with open(pdf, 'rb') as f:
+            data = f.read()
+        pages = len(re.findall(rb'/Type\s*/Page[^s]', data))
+        if not data.startswith(b'%PDF-') or pages < 2:
+            failures.add('the PDF is not a document of the sample and its read-me sheet (%d pages)' % pages)
+    else:
+        failures.add('LibreOffice did not print the workbook to PDF')
+
+    table = convert(args.workbook, 'csv', work)
+    if table:
+        with open(table, newline='') as f:
+            rows = list(csv.reader(f))
+        with open(args.points, newline='') as f:
+            points = [row for row in list(csv.reader(f))[1:] if row]
+        if rows[0][:3] != ['x', 'y', 'selected']:
+            failures.add('the first sheet starts with %s' % rows[0][:3])
+        read = [(float(r[0]), float(r[1])) for r in rows[1:len(points) + 1]]
+        if read != [(float(x), float(y)) for x, y in points]:
+            failures.add('LibreOffice reads other points than %s' % args.points)
+        if not all(r[2] in ('TRUE', 'FALSE') for r in rows[1:len(points) + 1]):
+            failures.add('LibreOffice does not read the flags as TRUE and FALSE')
+        if not rows[1][4]:
+            failures.add('LibreOffice shows nothing in the first formula block')
+    else:
+        failures.add('LibreOffice did not save the first sheet as CSV')
+
+    return failures.verdict('%s through LibreOffice (%d pages of PDF)' % (os.path.basename(args.workbook), pages))
+
+
+if __name__ == '__main__':
+    sys.exit(main())
