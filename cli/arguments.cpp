@@ -138,6 +138,9 @@ Invocation parse_arguments(const std::vector<std::string>& args) {
     if (option == "--select" && allowed.select && !inline_value) {
       if (invocation.select) throw UsageError("--select is given twice");
       invocation.select = true;
+    } else if (option == "--error-numbers" && !inline_value) {
+      if (invocation.error_numbers) throw UsageError("--error-numbers is given twice");
+      invocation.error_numbers = true;
     } else if (option == "--order" && allowed.order) {
       const std::string_view text = cursor.value_of(option, inline_value);
       const std::optional<int32_t> order = parse_order(text);
@@ -191,6 +194,9 @@ Options:
   --order N   a whole number (32-bit); -1 or less leaves no result
   --ratio R   any finite number
   --svg FILE  also write an SVG chart of the input points and the result
+  --error-numbers
+              a failure's message also names the error the worksheet function
+              raises for it, e.g. "Subscript out of range, error 9"
 
 Input: CSV from INPUT, or from standard input when INPUT is absent or "-":
   x in column 1, y in column 2, further columns ignored (with --select the

@@ -16,6 +16,7 @@ struct Invocation {
   bool help = false;  // --help: the usage on standard output, nothing else
   Command command = Command::Hull;
   bool select = false;
+  bool error_numbers = false;  // messages also name the worksheet function's error
   std::optional<int32_t> order;
   std::optional<double> ratio;
   std::optional<std::string> svg_path;

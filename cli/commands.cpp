@@ -16,43 +16,59 @@
 #include "cli/svg_chart.h"
 #include "geometry/double_polygon.h"
 #include "geometry/error.h"
+#include "geometry/hull.h"
 #include "geometry/outline.h"
 
 namespace quorvel::cli {
 namespace {
 
-// A command that cannot give a result; the text says why.
+// A command that cannot give a result; the text says why in plain words. A
+// failure of the geometry also carries its error, whose kind and number the
+// worksheet function would raise, shown on request (--error-numbers).
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& reason) : std::runtime_error(reason) {}
+  Failure(const std::string& reason, const Error& error)
+      : std::runtime_error(reason), error_(error) {}
+  const std::optional<Error>& error() const { return error_; }
+
+ private:
+  std::optional<Error> error_;
 };
 
-std::string with_error(const std::string& reason, ErrorKind kind) {
-  return reason + " (" + error_text(kind) + ", error " + std::to_string(error_number(kind)) + ")";
+// The cause of a failure as the tool says it.
+std::string cause_words(const Error& e) {
+  switch (e.cause()) {
+    case ErrorCause::NoPoints: return "the input holds no points";
+    case ErrorCause::NoRowSelected: return "no row is selected: every flag is FALSE, 0 or empty";
+    case ErrorCause::TooManyVertices:
+      return "the hull has more than " + std::to_string(max_hull_vertices) +
+             " vertices, the most it may have";
+    case ErrorCause::TooManyPoints: return "the input holds more points than 32-bit row numbers count";
+    case ErrorCause::OrderBelowZero: return "an order of -1 or less cannot be smoothed";
+    case ErrorCause::CountOverflow:
+      return "the order makes the curve's row count overflow a 32-bit count";
+    case ErrorCause::NoRows:
+      return "the input holds no rows; a closed polygon lists its vertices and repeats the first";
+    case ErrorCause::SingleRow: return "a polygon of a single row has no vertex to scale about";
+    case ErrorCause::MemoryExhausted: return "not enough memory";
+    case ErrorCause::Unspecified: break;
+  }
+  return std::string("the command failed: ") + e.what();
 }
 
-// Why the hull itself could not be built; its points are never empty here.
-std::string hull_failure(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::SubscriptOutOfRange:
-      return with_error("the hull has more than 128 vertices, the most it may have", kind);
-    case ErrorKind::OutOfMemory: return with_error("not enough memory for the hull", kind);
-    default: return with_error("the hull cannot be built", kind);
-  }
+Failure failure_of(const Error& e, const std::string& context = "") {
+  return Failure(context + cause_words(e), e);
 }
 
-// Why smoothing or scaling failed, leaving an empty result.
-std::string curve_failure(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::SubscriptOutOfRange:
-      return with_error("an order of -1 or less cannot be smoothed", kind);
-    case ErrorKind::Overflow:
-      return with_error("the order makes the curve's row count overflow a 32-bit count", kind);
-    case ErrorKind::OutOfMemory: return with_error("not enough memory for the curve", kind);
-    case ErrorKind::DivisionByZero:
-      return with_error("a polygon of a single row has no vertex to scale about", kind);
-    default: return with_error("the outline cannot be computed", kind);
-  }
+// The message of a failure; with `error_numbers` also the kind and number of
+// the error the worksheet function raises for the same cause.
+std::string message_of(const Failure& failure, bool error_numbers) {
+  std::string message = failure.what();
+  if (error_numbers && failure.error())
+    message += std::string(" (") + failure.error()->what() + ", error " +
+               std::to_string(failure.error()->number()) + ")";
+  return message;
 }
 
 std::string source_name(const std::string& input) {
@@ -116,13 +132,12 @@ std::vector<Point> left_out_points(const PointRows& input) {
   return left_out;
 }
 
-// The points a hull is built from; the worksheet function fails without any.
+// The points a hull is built from. The hull of none fails; the input tells
+// an empty file from a selection that leaves nothing.
 std::vector<Point> hull_points(const PointRows& input) {
-  constexpr ErrorKind no_points = ErrorKind::SubscriptOutOfRange;
-  if (input.points.empty()) throw Failure(with_error("the input holds no points", no_points));
   std::vector<Point> points = input.selected_points();
-  if (points.empty())
-    throw Failure(with_error("no row is selected: every flag is FALSE, 0 or empty", no_points));
+  if (points.empty() && !input.points.empty())
+    throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRowSelected));
   return points;
 }
 
@@ -131,12 +146,10 @@ DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions&
   try {
     outline = hull_outline(points, options);
   } catch (const Error& e) {
-    throw Failure(hull_failure(e.kind()));
+    throw failure_of(e);
   }
   // The worksheet function returns an empty value here rather than an error.
-  if (!outline.rows)
-    throw Failure("the result is empty: " +
-                  curve_failure(outline.emptied_by.value_or(ErrorKind::SubscriptOutOfRange)));
+  if (!outline.rows) throw failure_of(*outline.emptied_by, "the result is empty: ");
   return std::move(*outline.rows);
 }
 
@@ -179,10 +192,7 @@ Result chart_command(const Invocation& run, const PointRows& input) {
 
 // A closed polygon's vertices: every row but the closing one.
 std::vector<Point> polygon_vertices(const PointRows& input) {
-  if (input.points.empty())
-    throw Failure(with_error(
-        "the input holds no rows; a closed polygon lists its vertices and repeats the first",
-        ErrorKind::SubscriptOutOfRange));
+  if (input.points.empty()) throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows));
   return {input.points.begin(), input.points.end() - 1};
 }
 
@@ -207,7 +217,7 @@ Result polygon_command(const Invocation& run, const PointRows& input, std::ostre
   try {
     result.rows = transform(std::span<const Point>(input.points));
   } catch (const Error& e) {
-    throw Failure(curve_failure(e.kind()));
+    throw failure_of(e);
   }
   note_open_polygon(input, run.input, err);
   result.chart.title = title + " of " + title_name(run.input);
@@ -274,9 +284,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     return exit_success;
   } catch (const Failure& e) {
-    err << "quorvel: " << e.what() << "\n";
+    err << "quorvel: " << message_of(e, invocation.error_numbers) << "\n";
   } catch (const Error& e) {  // a failure no step above names, e.g. memory
-    err << "quorvel: " << with_error("the command failed", e.kind()) << "\n";
+    err << "quorvel: " << message_of(failure_of(e), invocation.error_numbers) << "\n";
   } catch (const std::bad_alloc&) {
     err << "quorvel: not enough memory\n";
   }

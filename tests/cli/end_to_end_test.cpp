@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NoResult, Fails,
     testing::Values(
-        FailureCase{"no_points", {"hull"}, "x,y\n", 1, "the input holds no points (Subscript out of range, error 9)"},
+        FailureCase{"no_points", {"hull"}, "x,y\n", 1, "the input holds no points"},
         FailureCase{"no_row_selected", {"hull", "--select"}, "1,2,0\n3,4,FALSE\n5,6,\n", 1,
                     "no row is selected"},
         FailureCase{"hull_of_129_vertices", {"hull"}, parabola(129), 1, "more than 128 vertices"},
@@ -202,12 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"hull_order_that_overflows", {"hull", "--order", "2147483647"}, square_with_centre, 1,
                     "the result is empty: the order makes the curve's row count overflow"},
         FailureCase{"hull_rows_that_overflow", {"hull", "--order", "1073741823", "--ratio", "2"},
-                    square_with_centre, 1, "(Overflow, error 6)"},
+                    square_with_centre, 1, "the result is empty: the order makes the curve's row count overflow"},
         FailureCase{"blend_order_minus_two", {"blend", "--order", "-2"}, closed_unit_square, 1,
-                    "(Subscript out of range, error 9)"},
+                    "an order of -1 or less cannot be smoothed"},
         FailureCase{"blend_of_no_rows", {"blend", "--order", "1"}, "x,y\n", 1, "holds no rows"},
         FailureCase{"scale_of_a_single_row", {"scale", "--ratio", "2"}, "1,1\n", 1,
-                    "a polygon of a single row has no vertex to scale about (Division by zero, error 11)"}),
+                    "a polygon of a single row has no vertex to scale about"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,6 +219,58 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"blend_without_order", {"blend"}, "", 2, "needs --order"},
                     FailureCase{"chart_without_svg", {"chart"}, "", 2, "needs --svg"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The whole message of each cause: plain words, and the worksheet function's
+// error only when asked for.
+struct CauseCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string message;
+  std::string error;  // what --error-numbers adds
+};
+
+void PrintTo(const CauseCase& c, std::ostream* out) { *out << c.name; }
+
+class Cause : public testing::TestWithParam<CauseCase> {};
+
+TEST_P(Cause, IsSaidInPlainWordsAndNumberedOnRequest) {
+  const CauseCase& c = GetParam();
+  const ToolRun plain = ToolTest().run(c.args, c.input);
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err, "quorvel: " + c.message + "\n");
+  std::vector<std::string> numbered = c.args;
+  numbered.insert(numbered.begin() + 1, "--error-numbers");
+  const ToolRun run = ToolTest().run(numbered, c.input);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvel: " + c.message + c.error + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoResult, Cause,
+    testing::Values(
+        CauseCase{"no_points", {"hull"}, "x,y\n", "the input holds no points",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"no_row_selected", {"hull", "--select"}, "1,2,0\n",
+                  "no row is selected: every flag is FALSE, 0 or empty",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"too_many_vertices", {"hull"}, parabola(129),
+                  "the hull has more than 128 vertices, the most it may have",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"order_below_zero", {"hull", "--order", "-1"}, square_with_centre,
+                  "the result is empty: an order of -1 or less cannot be smoothed",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"rows_overflow", {"blend", "--order", "1073741823"}, closed_unit_square,
+                  "the order makes the curve's row count overflow a 32-bit count", " (Overflow, error 6)"},
+        CauseCase{"order_increment_overflows", {"hull", "--order", "2147483647"}, square_with_centre,
+                  "the result is empty: the order makes the curve's row count overflow a 32-bit count",
+                  " (Overflow, error 6)"},
+        CauseCase{"polygon_of_no_rows", {"scale", "--ratio", "2"}, "",
+                  "the input holds no rows; a closed polygon lists its vertices and repeats the first",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"single_row_scaled", {"scale", "--ratio", "2"}, "1,1\n",
+                  "a polygon of a single row has no vertex to scale about", " (Division by zero, error 11)"}),
+    [](const testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 TEST(Help, GoesToStandardOutput) {
   const ToolRun run = ToolTest().run({"--help"});
@@ -333,15 +385,15 @@ std::string csv_of(const std::vector<Point>& points) {
 std::vector<std::string> args_of(const fixtures::Case& c) {
   switch (c.function) {
     case fixtures::Function::Quorvel: {
-      std::vector<std::string> args{"hull"};
+      std::vector<std::string> args{"hull", "--error-numbers"};
       if (c.order) args.insert(args.end(), {"--order", std::to_string(*c.order)});
       if (c.ratio) args.insert(args.end(), {"--ratio", format_double(*c.ratio)});
       return args;
     }
     case fixtures::Function::Blended:
-      return {"blend", "--order", std::to_string(c.order.value_or(0))};
+      return {"blend", "--error-numbers", "--order", std::to_string(c.order.value_or(0))};
     case fixtures::Function::Distance:
-      return {"scale", "--ratio", format_double(c.ratio.value_or(0))};
+      return {"scale", "--error-numbers", "--ratio", format_double(c.ratio.value_or(0))};
   }
   return {};
 }
