@@ -91,6 +91,13 @@ std::optional<int32_t> parse_order(std::string_view text) {
   return value;
 }
 
+std::optional<Separator> parse_delimiter(std::string_view text) {
+  if (text == ",") return Separator::Comma;
+  if (text == ";") return Separator::Semicolon;
+  if (text == "tab" || text == "\t") return Separator::Tab;
+  return std::nullopt;
+}
+
 std::optional<double> parse_ratio(std::string_view text) {
   const NumberReading reading = read_number(text);
   if (reading.kind != NumberReading::Kind::Number) return std::nullopt;
@@ -153,15 +160,24 @@ Invocation parse_arguments(const std::vector<std::string>& args) {
       const std::optional<double> ratio = parse_ratio(text);
       if (!ratio) throw UsageError("--ratio takes a finite number, not \"" + std::string(text) + "\"");
       set_once(invocation.ratio, *ratio, option);
+    } else if (option == "--delimiter") {
+      const std::string_view text = cursor.value_of(option, inline_value);
+      const std::optional<Separator> separator = parse_delimiter(text);
+      if (!separator)
+        throw UsageError("--delimiter takes \",\", \";\" or \"tab\", not \"" + std::string(text) + "\"");
+      set_once(invocation.separator, *separator, option);
     } else if (option == "--svg") {
       const std::string_view path = cursor.value_of(option, inline_value);
       if (path.empty()) throw UsageError("--svg needs a file name");
+      if (path == "-") throw UsageError("--svg needs a file name; the chart never goes to standard output");
       set_once(invocation.svg_path, std::string(path), option);
     } else {
       throw UsageError(std::string(name_of(*command)) + " has no option " + option_name);
     }
   }
   if (input) invocation.input = *input;
+  if (invocation.svg_path && *invocation.svg_path == invocation.input)
+    throw UsageError("--svg " + invocation.input + " names the input file; the chart would overwrite it");
   check_complete(invocation);
   return invocation;
 }

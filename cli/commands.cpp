@@ -1,16 +1,20 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <istream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
 
 #include "cli/arguments.h"
+#include "cli/line_reader.h"
 #include "cli/number_format.h"
 #include "cli/points_input.h"
 #include "cli/svg_chart.h"
@@ -81,26 +85,35 @@ std::string title_name(const std::string& input) {
   return slash == std::string::npos ? input : input.substr(slash + 1);
 }
 
-std::string read_all(const std::string& input, std::istream& in) {
-  if (input == "-") {
-    try {
-      std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (!in.bad()) return text;
-    } catch (const std::exception&) {
+// The input's point rows, read in blocks from the file or standard input.
+PointRows read_input(const Invocation& run, std::istream& in) {
+  const ReadOptions options{run.select ? FlagColumn::Third : FlagColumn::Absent, run.separator};
+  try {
+    if (run.input == "-") {
+      LineReader lines = LineReader::of_stream(in, source_name(run.input));
+      return read_point_rows(lines, options);
     }
-    throw Failure("cannot read standard input");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(run.input.c_str(), "rb"), std::fclose);
+    if (!file) throw Failure("cannot open " + run.input + ": " + std::strerror(errno));
+    LineReader lines = LineReader::of_file(file.get(), run.input);
+    return read_point_rows(lines, options);
+  } catch (const ReadError& e) {
+    throw Failure(e.what());
+  } catch (const InputError& e) {
+    const std::string where = e.field() == 0 ? "" : ", line " + std::to_string(e.line()) +
+                                                        ", field " + std::to_string(e.field());
+    throw Failure(source_name(run.input) + where + ": " + e.what());
   }
-  std::FILE* file = std::fopen(input.c_str(), "rb");
-  if (!file) throw Failure("cannot open " + input + ": " + std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool failed = std::ferror(file);
-  const int error = errno;
-  std::fclose(file);
-  if (failed) throw Failure("cannot read " + input + ": " + std::strerror(error));
-  return text;
+}
+
+// The chart goes to its own file, never over the input it is drawn from
+// (also when the two names differ but reach the same file).
+void check_chart_path(const Invocation& run) {
+  if (!run.svg_path || run.input == "-") return;
+  struct stat input {}, chart {};
+  if (stat(run.input.c_str(), &input) != 0 || stat(run.svg_path->c_str(), &chart) != 0) return;
+  if (input.st_dev == chart.st_dev && input.st_ino == chart.st_ino)
+    throw UsageError("--svg " + *run.svg_path + " names the input file; the chart would overwrite it");
 }
 
 void write_file(const std::string& path, const std::string& content) {
@@ -125,20 +138,22 @@ struct Result {
   Chart chart;
 };
 
-std::vector<Point> left_out_points(const PointRows& input) {
-  std::vector<Point> left_out;
-  for (size_t i = 0; i < input.points.size(); ++i)
-    if (!input.selected[i]) left_out.push_back(input.points[i]);
-  return left_out;
-}
-
 // The points a hull is built from. The hull of none fails; the input tells
 // an empty file from a selection that leaves nothing.
-std::vector<Point> hull_points(const PointRows& input) {
-  std::vector<Point> points = input.selected_points();
-  if (points.empty() && !input.points.empty())
+std::span<const Point> hull_points(const PointRows& input) {
+  if (input.points.empty() && !input.left_out.empty())
     throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRowSelected));
-  return points;
+  return input.points;
+}
+
+// A result that holds an infinity or a NaN is no result: the arithmetic left
+// the range of a double, and the tool's own input would refuse the rows.
+void check_finite(const DoubleTable& table) {
+  for (int32_t r = 1; r <= table.rows(); ++r)
+    for (int32_t c = 1; c <= 2; ++c)
+      if (table.at(r, c) && !std::isfinite(*table.at(r, c)))
+        throw Failure("the result overflows the range of a double (row " + std::to_string(r) +
+                      (c == 1 ? ", x)" : ", y)"));
 }
 
 DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions& options) {
@@ -150,6 +165,7 @@ DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions&
   }
   // The worksheet function returns an empty value here rather than an error.
   if (!outline.rows) throw failure_of(*outline.emptied_by, "the result is empty: ");
+  check_finite(*outline.rows);
   return std::move(*outline.rows);
 }
 
@@ -161,13 +177,13 @@ std::string options_label(const Invocation& run) {
 }
 
 Result hull_command(const Invocation& run, const PointRows& input) {
-  const std::vector<Point> points = hull_points(input);
+  const std::span<const Point> points = hull_points(input);
   Result result;
   result.rows = outline_or_fail(points, {run.order, run.ratio});
   const bool plain_hull = run.order.value_or(0) == 0 && !run.ratio;
   result.chart.title = (plain_hull ? "Convex hull of " : "Quorvel outline of ") + title_name(run.input);
   result.chart.points = points;
-  result.chart.left_out = left_out_points(input);
+  result.chart.left_out = input.left_out;
   result.chart.outlines.push_back(
       {plain_hull ? "hull polygon" : "outline (" + options_label(run) + ")",
        drawable_rows(*result.rows), plain_hull});
@@ -175,11 +191,11 @@ Result hull_command(const Invocation& run, const PointRows& input) {
 }
 
 Result chart_command(const Invocation& run, const PointRows& input) {
-  const std::vector<Point> points = hull_points(input);
+  const std::span<const Point> points = hull_points(input);
   Result result;
   result.chart.title = "Outlines of " + title_name(run.input);
   result.chart.points = points;
-  result.chart.left_out = left_out_points(input);
+  result.chart.left_out = input.left_out;
   result.chart.outlines.push_back({"hull polygon", drawable_rows(outline_or_fail(points, {})), true});
   if (run.order)
     result.chart.outlines.push_back({"smoothed, order " + std::to_string(*run.order),
@@ -191,9 +207,9 @@ Result chart_command(const Invocation& run, const PointRows& input) {
 }
 
 // A closed polygon's vertices: every row but the closing one.
-std::vector<Point> polygon_vertices(const PointRows& input) {
+std::span<const Point> polygon_vertices(const PointRows& input) {
   if (input.points.empty()) throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows));
-  return {input.points.begin(), input.points.end() - 1};
+  return std::span<const Point>(input.points).first(input.points.size() - 1);
 }
 
 // The closing row is never read; one that does not repeat the first row
@@ -203,7 +219,7 @@ void note_open_polygon(const PointRows& input, const std::string& input_name, st
   const Point& first = input.points.front();
   const Point& last = input.points.back();
   if (first.x == last.x && first.y == last.y) return;
-  err << "quorvel: note: " << source_name(input_name) << ", line " << input.lines.back()
+  err << "quorvel: note: " << source_name(input_name) << ", line " << input.last_line
       << ": the last row does not repeat the first; as the closing row of the polygon it is not read\n";
 }
 
@@ -212,13 +228,14 @@ void note_open_polygon(const PointRows& input, const std::string& input_name, st
 template <class Transform>
 Result polygon_command(const Invocation& run, const PointRows& input, std::ostream& err,
                        Transform transform, const std::string& title, const std::string& label) {
-  const std::vector<Point> vertices = polygon_vertices(input);
+  const std::span<const Point> vertices = polygon_vertices(input);
   Result result;
   try {
     result.rows = transform(std::span<const Point>(input.points));
   } catch (const Error& e) {
     throw failure_of(e);
   }
+  check_finite(*result.rows);
   note_open_polygon(input, run.input, err);
   result.chart.title = title + " of " + title_name(run.input);
   result.chart.points_label = "polygon vertices";
@@ -267,15 +284,14 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
 
   try {
-    const std::string text = read_all(invocation.input, in);
-    const FlagColumn flags = invocation.select ? FlagColumn::Third : FlagColumn::Absent;
-    PointRows input;
-    try {
-      input = read_point_rows(text, flags);
-    } catch (const InputError& e) {
-      throw Failure(source_name(invocation.input) + ", line " + std::to_string(e.line()) +
-                    ", field " + std::to_string(e.field()) + ": " + e.what());
-    }
+    check_chart_path(invocation);
+  } catch (const UsageError& e) {
+    err << "quorvel: " << e.what() << "\n\n" << usage_text();
+    return exit_usage;
+  }
+
+  try {
+    const PointRows input = read_input(invocation, in);
     const Result result = run_command(invocation, input, err);
     if (invocation.svg_path) write_file(*invocation.svg_path, render_svg(result.chart));
     if (result.rows) {

@@ -158,7 +158,7 @@ void draw_outline(SvgWriter& svg, const Frame& f, const ChartOutline& outline,
   svg.raw("</g>\n");
 }
 
-void draw_dots(SvgWriter& svg, const Frame& f, const std::vector<Point>& points,
+void draw_dots(SvgWriter& svg, const Frame& f, std::span<const Point> points,
                const std::string& group_attributes) {
   svg.raw("<g " + group_attributes + ">\n");
   for (const Point& p : points)

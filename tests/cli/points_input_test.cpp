@@ -120,20 +120,21 @@ TEST(ReadPointRows, IgnoresFurtherColumnsAndKeepsLineNumbers) {
   const PointRows rows = read_point_rows("x,y,label\n1,2,a\n\n3,4,b,c\n", FlagColumn::Absent);
   ASSERT_EQ(rows.points.size(), 2u);
   EXPECT_EQ(rows.points[1].x, 3);
-  EXPECT_EQ(rows.lines, (std::vector<int>{2, 4}));
-  EXPECT_EQ(rows.selected, (std::vector<bool>{true, true}));
+  EXPECT_EQ(rows.last_line, 4);
+  EXPECT_TRUE(rows.left_out.empty());
 }
 
 TEST(ReadPointRows, SelectsRowsByTheirFlag) {
   const PointRows rows =
       read_point_rows("x,y,on\n1,1,TRUE\n2,2,FALSE\n3,3,1\n4,4,0\n5,5,\n6,6\n7,7,-2\n",
                       FlagColumn::Third);
-  EXPECT_EQ(rows.selected, (std::vector<bool>{true, false, true, false, false, false, true}));
-  const std::vector<Point> chosen = rows.selected_points();
-  ASSERT_EQ(chosen.size(), 3u);
-  EXPECT_EQ(chosen[0].x, 1);
-  EXPECT_EQ(chosen[1].x, 3);
-  EXPECT_EQ(chosen[2].x, 7);
+  const auto xs = [](const std::vector<Point>& points) {
+    std::vector<double> x;
+    for (const Point& p : points) x.push_back(p.x);
+    return x;
+  };
+  EXPECT_EQ(xs(rows.points), (std::vector<double>{1, 3, 7}));
+  EXPECT_EQ(xs(rows.left_out), (std::vector<double>{2, 4, 5, 6}));
 }
 
 struct BadInputCase {

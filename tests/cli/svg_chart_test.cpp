@@ -70,7 +70,8 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
 TEST(RenderSvg, UsesOneScaleForBothAxes) {
   Chart chart;
   chart.title = "T & <t>";
-  chart.points = {{0.5, 0.5}, {9.5, 4.5}};
+  const std::vector<Point> points{{0.5, 0.5}, {9.5, 4.5}};
+  chart.points = points;
   chart.outlines.push_back({"hull polygon", {{0.5, 0.5}, {9.5, 4.5}, {0.5, 0.5}}, true});
   const std::string svg = render_svg(chart);
   // x runs 0..10 and y 0..5 in steps of 1: the frame is twice as wide as high
@@ -86,7 +87,8 @@ TEST(RenderSvg, StaysFiniteAtTheEndsOfTheDoubleRange) {
   Chart chart;
   chart.outlines.push_back(
       {"edge", {{1.7e308, 1.7e308}, {-1.7e308, -1.7e308}, {INFINITY, 0}, {NAN, 1}}, true});
-  chart.points = {{1.7e308, -1.7e308}};
+  const std::vector<Point> points{{1.7e308, -1.7e308}};
+  chart.points = points;
   const std::string svg = render_svg(chart);
   EXPECT_EQ(svg.find("nan"), std::string::npos);
   EXPECT_EQ(svg.find("inf"), std::string::npos);
