@@ -110,10 +110,14 @@ size_t quick_row(std::string_view rest, const Dialect& dialect, bool with_flags,
            *p != '\t')
       ++p;
     if (p == end) return 0;
-    const std::optional<bool> flag_value =
-        read_flag(std::string_view(flag, static_cast<size_t>(p - flag)), dialect);
-    if (!flag_value) return 0;
-    chosen = *flag_value;
+    if (p - flag == 1 && (*flag == '0' || *flag == '1')) {  // as spreadsheets write flags
+      chosen = *flag == '1';
+    } else {
+      const std::optional<bool> flag_value =
+          read_flag(std::string_view(flag, static_cast<size_t>(p - flag)), dialect);
+      if (!flag_value) return 0;
+      chosen = *flag_value;
+    }
   }
   if (*p == '\r') ++p;
   if (p == end || *p != '\n') return 0;
