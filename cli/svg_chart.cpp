@@ -190,16 +190,37 @@ void append_coordinate(std::string& out, long double value) {
   out.append(text, written.ptr);
 }
 
-// Every drawable point as a mark of one path: one element per series, for
-// any number of points. A dot is a stroke of no length with round caps, as
-// wide as the dot; a ring is a circle of two arcs.
+// Every drawable point as a mark of a few paths in one group: a handful of
+// elements for any number of points. A dot is a stroke of no length with
+// round caps, as wide as the dot; a ring is a circle of two arcs.
+//
+// libxml2 (xmllint, rsvg-convert) refuses a document once it holds more than
+// 10 MB unparsed behind its cursor, and it drops what it has parsed only
+// while reading text near the end of what it has read. So a path holds at
+// most path_bytes of data, and a run of spaces follows each: there the
+// parser catches up with its input.
 enum class Mark { Dot, Ring };
+constexpr size_t path_bytes = 256 * 1024;
+constexpr size_t catch_up_spaces = 1024;
 
 void draw_marks(SvgWriter& svg, const Frame& f, std::span<const Point> points, Mark mark,
                 long double radius, const std::string& attributes) {
+  const std::string r = px(radius), diameter = px(2 * radius);
+  const std::string ring = "a" + r + "," + r + ",0,1,0," + diameter + ",0a" + r + "," + r + ",0,1,0,-" +
+                           diameter + ",0";
+  std::string group;
   std::string d;
+  const auto end_path = [&] {
+    if (d.empty()) return;
+    if (group.empty()) group = "<g " + attributes + ">\n";
+    group += "<path d=\"" + d + "\"/>\n";
+    group.append(catch_up_spaces, ' ');
+    group += '\n';
+    d.clear();
+  };
   for (const Point& p : points) {
     if (!drawable(p)) continue;
+    if (d.size() >= path_bytes) end_path();
     d += 'M';
     if (mark == Mark::Dot) {
       append_coordinate(d, f.page_x(p.x));
@@ -210,13 +231,11 @@ void draw_marks(SvgWriter& svg, const Frame& f, std::span<const Point> points, M
       append_coordinate(d, f.page_x(p.x) - radius);
       d += ',';
       append_coordinate(d, f.page_y(p.y));
-      const std::string r = px(radius);
-      d += "a" + r + "," + r + " 0 1,0 " + px(2 * radius) + ",0a" + r + "," + r + " 0 1,0 -" +
-           px(2 * radius) + ",0";
+      d += ring;
     }
   }
-  if (d.empty()) return;
-  svg.raw("<path d=\"" + d + "\" " + attributes + "/>\n");
+  end_path();
+  if (!group.empty()) svg.raw(group + "</g>\n");
 }
 
 void draw_outline(SvgWriter& svg, const Frame& f, const ChartOutline& outline,

@@ -181,7 +181,7 @@ TEST(RenderSvg, DrawsEachSeriesAsOneElement) {
   chart.left_out = left_out;
   chart.outlines.push_back({"hull polygon", {{0, 0}, {5, 5}, {0, 0}}, true});
   const std::string svg = render_svg(chart);
-  EXPECT_LT(std::count(svg.begin(), svg.end(), '<'), 120);
+  EXPECT_LT(std::count(svg.begin(), svg.end(), '<'), 160);  // frame, ticks, legend and a few paths
   size_t dots = 0;
   for (size_t at = svg.find("h0"); at != std::string::npos; at = svg.find("h0", at + 1)) ++dots;
   EXPECT_EQ(dots, points.size());
