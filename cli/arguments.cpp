@@ -189,6 +189,7 @@ const char* usage_text() {
   quorvel scale --ratio R [--svg FILE] [INPUT]
   quorvel chart [--select] [--order N] [--ratio R] --svg FILE [INPUT]
   quorvel --help
+Every command also takes --delimiter ,|;|tab and --error-numbers.
 
 Commands (each gives the bits the worksheet function gives for the same numbers):
   hull   =Quorvel(points, flags, order, ratio): the convex hull of the points,
@@ -209,25 +210,32 @@ Options:
               case, or a number (selected unless 0); empty: not selected
   --order N   a whole number (32-bit); -1 or less leaves no result
   --ratio R   any finite number
-  --svg FILE  also write an SVG chart of the input points and the result
+  --svg FILE  also write an SVG chart of the input points and the result;
+              FILE may not name the input, nor be "-"
+  --delimiter ,|;|tab
+              the field separator, instead of the one the first line shows
   --error-numbers
               a failure's message also names the error the worksheet function
               raises for it, e.g. "Subscript out of range, error 9"
 
 Input: CSV from INPUT, or from standard input when INPUT is absent or "-":
   x in column 1, y in column 2, further columns ignored (with --select the
-  flag in column 3). A first line with text but no number in its first two
-  fields is a header and is skipped. An empty or missing field counts as 0.
-  Blank lines are skipped; spaces around fields, CRLF line ends and quoted
-  fields are accepted. NaN, infinities and numbers beyond a double's range
-  are rejected in every data row.
+  flag in column 3). Fields are separated by semicolons when the first line
+  has one (outside quotes), else by tabs when it has a tab between fields and
+  no comma, else by commas; with semicolons a decimal comma is accepted
+  (1,5;2,5). A first line with text but no number in its first two fields is
+  a header and is skipped. An empty or missing field counts as 0. Blank
+  lines are skipped; spaces around fields, CRLF line ends, quoted fields and
+  a UTF-8 byte-order mark are accepted; UTF-16 is refused. NaN, infinities
+  and numbers beyond a double's range are rejected in every data row.
 
 Output: one "x,y" line per row, the closing row included, each number the
   shortest text that reads back to the same double ("-0" keeps its sign);
   an empty element prints as an empty field.
 
-Exit status: 0 done; 1 bad input or no result (the reason on standard
-  error, nothing on standard output); 2 usage error.
+Exit status: 0 done; 1 bad input or no result, also a result beyond the
+  range of a double (the reason on standard error, nothing on standard
+  output); 2 usage error.
 )";
 }
 
