@@ -176,8 +176,6 @@ Invocation parse_arguments(const std::vector<std::string>& args) {
     }
   }
   if (input) invocation.input = *input;
-  if (invocation.svg_path && *invocation.svg_path == invocation.input)
-    throw UsageError("--svg " + invocation.input + " names the input file; the chart would overwrite it");
   check_complete(invocation);
   return invocation;
 }

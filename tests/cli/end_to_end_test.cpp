@@ -241,8 +241,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"chart_without_svg", {"chart"}, "", 2, "needs --svg"},
                     FailureCase{"svg_to_standard_output", {"hull", "--svg", "-"}, "", 2,
                                 "the chart never goes to standard output"},
-                    FailureCase{"svg_named_as_the_input", {"hull", "--svg", "in.csv", "in.csv"}, "", 2,
-                                "--svg in.csv names the input file"},
                     FailureCase{"unknown_delimiter", {"hull", "--delimiter", "|"}, "", 2,
                                 "--delimiter takes \",\", \";\" or \"tab\""}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
@@ -395,7 +393,7 @@ TEST(SvgFile, NeverOverwritesTheInput) {
   write_file(tool.path("in.csv"), square_with_centre);
   // Another name for the same file: a path through the folder and a hard link.
   ASSERT_EQ(link(tool.path("in.csv").c_str(), tool.path("link.csv").c_str()), 0);
-  for (const std::string& chart : {tool.path("./in.csv"), tool.path("link.csv")}) {
+  for (const std::string& chart : {tool.path("in.csv"), tool.path("./in.csv"), tool.path("link.csv")}) {
     const ToolRun run = tool.run({"hull", "--svg", chart, tool.path("in.csv")});
     EXPECT_EQ(run.status, 2) << chart;
     EXPECT_NE(run.err.find("names the input file"), std::string::npos) << run.err;
