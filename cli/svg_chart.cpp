@@ -101,10 +101,13 @@ struct Frame {
 // 1e300 that differ in the tenth digit) get fewer ticks.
 Frame frame_for(const Bounds& b) {
   long double span = std::max(b.max_x - b.min_x, b.max_y - b.min_y);
-  if (span == 0) {  // a single spot: show its neighbourhood
-    const long double magnitude = std::max(std::fabs(b.min_x), std::fabs(b.min_y));
-    span = magnitude > 0 ? magnitude / 5 : 1;
-  }
+  const long double magnitude =
+      std::max({std::fabs(b.min_x), std::fabs(b.max_x), std::fabs(b.min_y), std::fabs(b.max_y)});
+  if (span == 0) span = magnitude > 0 ? magnitude / 5 : 1;  // a single spot: show its neighbourhood
+  // Ticks are counted in 64 bits and labelled with at most 17 digits: a span
+  // far below the data's magnitude (doubles a few units apart near 1e24)
+  // widens to one those can tell apart.
+  span = std::max(span, magnitude * 1e-15L);
   // The axes end at the ticks next to the data, as a spreadsheet's do; data
   // on or next to such a tick gets one step more, so that it is not hidden
   // by the frame.

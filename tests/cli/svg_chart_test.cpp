@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         MagnitudeCase{"huge", {{-1.5e300, 1e300}, {1.7e300, -1e299}}},
         MagnitudeCase{"huge_with_ten_digits_in_common", {{1e300, 1e300}, {1.0000000001e300, 1.0000000001e300}}},
         MagnitudeCase{"small_with_digits_in_common", {{1.2345678e-200, 5}, {1.2345679e-200, 5}}},
-        MagnitudeCase{"large_offset", {{123456789012, -987654321098}, {123456789013, -987654321097}}}),
+        MagnitudeCase{"large_offset", {{123456789012, -987654321098}, {123456789013, -987654321097}}},
+        MagnitudeCase{"huge_x_small_y", {{5.5555555555555555e23, -4}, {5.5555555555555555e23, 0}}}),
     [](const testing::TestParamInfo<MagnitudeCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderSvg, DrawsEachSeriesAsOneElement) {
