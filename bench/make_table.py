@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Turns the JSON of quorvel_bench_hull and quorvel_bench_blended into the
-Markdown tables of bench/README.md: time per point of every implementation,
-ours against the fastest peer and the floor, and the targets met or not.
+"""Turns the JSON of quorvel_bench_hull, quorvel_bench_blended and
+tool_bench.py into the Markdown tables of bench/README.md: time per point of
+every implementation, ours against the fastest peer and the floor, the tool
+against qconvex, and the targets met or not.
 
-    make_table.py HULL_JSON BLENDED_JSON [--readme README.md]
+    make_table.py HULL_JSON BLENDED_JSON [TOOL_JSON] [--readme README.md]
 
 With --readme the tables replace the text between the two table markers of
 that file; otherwise they go to standard output."""
@@ -36,6 +37,14 @@ HULL_TARGETS = [
     ("10^7, circle: ours / fastest peer", "circle", 10**7, "peer", 0.6),
 ]
 BLENDED_LIMIT = 2.0
+# (description, rows, variant, measure, limit): "time" is our wall time over
+# qconvex's, "memory" our peak over qconvex's, "MiB" our peak itself.
+TOOL_TARGETS = [(f"tool, 10^{len(str(rows)) - 1} rows{label}: {what}", rows, variant, measure, limit)
+                for variant, label in (("plain", ""), ("select", ", --select"))
+                for what, rows, measure, limit in (
+                    ("wall time ours / qconvex", 10**6, "time", 0.25),
+                    ("peak memory ours / qconvex", 10**6, "memory", 1.0),
+                    ("peak memory ours (MiB)", 10**7, "MiB", 300))]
 
 
 def load(path):
@@ -176,13 +185,55 @@ def machine_line(document):
             f"{context.get('repetitions', '1')} repetitions of each benchmark, the fastest shown.")
 
 
-def render(hull_document, blended_document):
+def tool_measures(result):
+    ours, peer = result["quorvel"], result["qconvex"]
+    return {"time": ours["wall_s"] / peer["wall_s"], "memory": ours["peak_kib"] / peer["peak_kib"],
+            "MiB": ours["peak_kib"] / 1024}
+
+
+def tool_lines(document):
+    if not document.get("results"):
+        return []
+    lines = [f"Whole processes, the fastest wall time and the largest peak resident memory of "
+             f"{document.get('repetitions', '?')} alternating runs (3 at 10^7 rows); peaks measured "
+             f"by {document.get('peak_by', 'wait4')}.", "",
+             "| rows | input | CSV MB | quorvel (s) | qconvex (s) | wc -l (s) | ours / qconvex | "
+             "ours / wc -l | quorvel (MiB) | qconvex (MiB) | hull vertices |",
+             "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for r in document["results"]:
+        m = tool_measures(r)
+        counts = r["hull_vertices"]
+        agreed = (str(counts["quorvel"]) if counts["quorvel"] == counts["qconvex"]
+                  else f"DISAGREE: {counts['quorvel']} / {counts['qconvex']}")
+        lines.append(f"| {r['rows']:,} | {'--select' if r['variant'] == 'select' else 'plain'} | "
+                     f"{r['file_bytes'] / 1e6:.1f} | {r['quorvel']['wall_s']:.3f} | "
+                     f"{r['qconvex']['wall_s']:.3f} | {r['wc']['wall_s']:.3f} | {m['time']:.2f} | "
+                     f"{r['quorvel']['wall_s'] / r['wc']['wall_s']:.1f} | "
+                     f"{r['quorvel']['peak_kib'] / 1024:.1f} | {r['qconvex']['peak_kib'] / 1024:.1f} | "
+                     f"{agreed} |")
+    return lines
+
+
+def tool_target_lines(document):
+    lines = []
+    found = {(r["rows"], r["variant"]): tool_measures(r) for r in document.get("results", [])}
+    for description, rows, variant, measure, limit in TOOL_TARGETS:
+        value = found.get((rows, variant), {}).get(measure)
+        digits = 1 if measure == "MiB" else 3
+        lines.append(f"| {description} | {limit:g} | {fmt(value, digits)} | {verdict(value, limit)} |")
+    return lines
+
+
+def render(hull_document, blended_document, tool_document):
     table, order = collect_hull(hull_document)
     hull, peers = hull_tables(table, order)
     blended, blended_ratio = blended_lines(blended_document)
+    tool = tool_lines(tool_document)
     return "\n".join([machine_line(hull_document), "", "### Hull", ""] + hull +
                      ["", "### Blended curve", ""] + blended +
-                     ["", "### Targets", ""] + target_lines(table, peers, blended_ratio)) + "\n"
+                     (["", "### Command-line tool against qconvex", ""] + tool if tool else []) +
+                     ["", "### Targets", ""] + target_lines(table, peers, blended_ratio) +
+                     tool_target_lines(tool_document)) + "\n"
 
 
 def replace_in_readme(path, text):
@@ -200,9 +251,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("hull_json")
     parser.add_argument("blended_json")
+    parser.add_argument("tool_json", nargs="?")
     parser.add_argument("--readme", help="replace the results section of this file")
     args = parser.parse_args()
-    text = render(load(args.hull_json), load(args.blended_json))
+    tool = load(args.tool_json) if args.tool_json else {}
+    text = render(load(args.hull_json), load(args.blended_json), tool)
     if args.readme:
         replace_in_readme(args.readme, text)
     sys.stdout.write(text)

@@ -7,7 +7,9 @@
 # build/bench/results/ (or $QUORVEL_BENCH_BUILD/results/). Set
 # QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark;
 # they run interleaved in random order, and the table takes the fastest.
-# The whole suite takes several minutes: the 10^7-point sets dominate.
+# The whole suite takes several minutes: the 10^7-point sets dominate. The
+# tool benchmark needs qconvex (Debian: qhull-bin); it writes its inputs,
+# about 1.6 GB at first, into the build tree once.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +25,7 @@ fi
 
 # The bench preset; QUORVEL_BENCH_BUILD moves its tree.
 (cd "$root" && cmake --preset bench -B "$build" >/dev/null)
-cmake --build "$build" --target quorvel_bench_hull quorvel_bench_blended -j "$(nproc)" >/dev/null
+cmake --build "$build" --target quorvel_bench_hull quorvel_bench_blended quorvel -j "$(nproc)" >/dev/null
 mkdir -p "$results"
 
 # Google Benchmark's own context has the date and the CPU count but not the
@@ -44,5 +46,8 @@ run() {
 
 run quorvel_bench_hull "$results/hull.json" "$@"
 run quorvel_bench_blended "$results/blended.json" "$@"
-python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "${update_readme[@]}" \
-  | tee "$results/table.md"
+# The tool against qconvex, whole processes; its inputs stay in the build tree.
+QUORVEL_BENCH_REPETITIONS=$repetitions python3 "$root/bench/tool_bench.py" "$build/cli/quorvel" \
+  "$build/bench/tool-inputs" "$results/tool.json"
+python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
+  "${update_readme[@]}" | tee "$results/table.md"

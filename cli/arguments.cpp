@@ -91,6 +91,13 @@ std::optional<int32_t> parse_order(std::string_view text) {
   return value;
 }
 
+std::optional<Separator> parse_delimiter(std::string_view text) {
+  if (text == ",") return Separator::Comma;
+  if (text == ";") return Separator::Semicolon;
+  if (text == "tab" || text == "\t") return Separator::Tab;
+  return std::nullopt;
+}
+
 std::optional<double> parse_ratio(std::string_view text) {
   const NumberReading reading = read_number(text);
   if (reading.kind != NumberReading::Kind::Number) return std::nullopt;
@@ -138,6 +145,9 @@ Invocation parse_arguments(const std::vector<std::string>& args) {
     if (option == "--select" && allowed.select && !inline_value) {
       if (invocation.select) throw UsageError("--select is given twice");
       invocation.select = true;
+    } else if (option == "--error-numbers" && !inline_value) {
+      if (invocation.error_numbers) throw UsageError("--error-numbers is given twice");
+      invocation.error_numbers = true;
     } else if (option == "--order" && allowed.order) {
       const std::string_view text = cursor.value_of(option, inline_value);
       const std::optional<int32_t> order = parse_order(text);
@@ -150,9 +160,16 @@ Invocation parse_arguments(const std::vector<std::string>& args) {
       const std::optional<double> ratio = parse_ratio(text);
       if (!ratio) throw UsageError("--ratio takes a finite number, not \"" + std::string(text) + "\"");
       set_once(invocation.ratio, *ratio, option);
+    } else if (option == "--delimiter") {
+      const std::string_view text = cursor.value_of(option, inline_value);
+      const std::optional<Separator> separator = parse_delimiter(text);
+      if (!separator)
+        throw UsageError("--delimiter takes \",\", \";\" or \"tab\", not \"" + std::string(text) + "\"");
+      set_once(invocation.separator, *separator, option);
     } else if (option == "--svg") {
       const std::string_view path = cursor.value_of(option, inline_value);
       if (path.empty()) throw UsageError("--svg needs a file name");
+      if (path == "-") throw UsageError("--svg needs a file name; the chart never goes to standard output");
       set_once(invocation.svg_path, std::string(path), option);
     } else {
       throw UsageError(std::string(name_of(*command)) + " has no option " + option_name);
@@ -170,6 +187,7 @@ const char* usage_text() {
   quorvel scale --ratio R [--svg FILE] [INPUT]
   quorvel chart [--select] [--order N] [--ratio R] --svg FILE [INPUT]
   quorvel --help
+Every command also takes --delimiter ,|;|tab and --error-numbers.
 
 Commands (each gives the bits the worksheet function gives for the same numbers):
   hull   =Quorvel(points, flags, order, ratio): the convex hull of the points,
@@ -190,22 +208,32 @@ Options:
               case, or a number (selected unless 0); empty: not selected
   --order N   a whole number (32-bit); -1 or less leaves no result
   --ratio R   any finite number
-  --svg FILE  also write an SVG chart of the input points and the result
+  --svg FILE  also write an SVG chart of the input points and the result;
+              FILE may not name the input, nor be "-"
+  --delimiter ,|;|tab
+              the field separator, instead of the one the first line shows
+  --error-numbers
+              a failure's message also names the error the worksheet function
+              raises for it, e.g. "Subscript out of range, error 9"
 
 Input: CSV from INPUT, or from standard input when INPUT is absent or "-":
   x in column 1, y in column 2, further columns ignored (with --select the
-  flag in column 3). A first line with text but no number in its first two
-  fields is a header and is skipped. An empty or missing field counts as 0.
-  Blank lines are skipped; spaces around fields, CRLF line ends and quoted
-  fields are accepted. NaN, infinities and numbers beyond a double's range
-  are rejected in every data row.
+  flag in column 3). Fields are separated by semicolons when the first line
+  has one (outside quotes), else by tabs when it has a tab between fields and
+  no comma, else by commas; with semicolons a decimal comma is accepted
+  (1,5;2,5). A first line with text but no number in its first two fields is
+  a header and is skipped. An empty or missing field counts as 0. Blank
+  lines are skipped; spaces around fields, CRLF line ends, quoted fields and
+  a UTF-8 byte-order mark are accepted; UTF-16 is refused. NaN, infinities
+  and numbers beyond a double's range are rejected in every data row.
 
 Output: one "x,y" line per row, the closing row included, each number the
   shortest text that reads back to the same double ("-0" keeps its sign);
   an empty element prints as an empty field.
 
-Exit status: 0 done; 1 bad input or no result (the reason on standard
-  error, nothing on standard output); 2 usage error.
+Exit status: 0 done; 1 bad input or no result, also a result beyond the
+  range of a double (the reason on standard error, nothing on standard
+  output); 2 usage error.
 )";
 }
 

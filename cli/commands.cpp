@@ -1,58 +1,78 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <istream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
 
 #include "cli/arguments.h"
+#include "cli/line_reader.h"
 #include "cli/number_format.h"
 #include "cli/points_input.h"
 #include "cli/svg_chart.h"
 #include "geometry/double_polygon.h"
 #include "geometry/error.h"
+#include "geometry/hull.h"
 #include "geometry/outline.h"
 
 namespace quorvel::cli {
 namespace {
 
-// A command that cannot give a result; the text says why.
+// A command that cannot give a result; the text says why in plain words. A
+// failure of the geometry also carries its error, whose kind and number the
+// worksheet function would raise, shown on request (--error-numbers).
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& reason) : std::runtime_error(reason) {}
+  Failure(const std::string& reason, const Error& error)
+      : std::runtime_error(reason), error_(error) {}
+  const std::optional<Error>& error() const { return error_; }
+
+ private:
+  std::optional<Error> error_;
 };
 
-std::string with_error(const std::string& reason, ErrorKind kind) {
-  return reason + " (" + error_text(kind) + ", error " + std::to_string(error_number(kind)) + ")";
+// The cause of a failure as the tool says it.
+std::string cause_words(const Error& e) {
+  switch (e.cause()) {
+    case ErrorCause::NoPoints: return "the input holds no points";
+    case ErrorCause::NoRowSelected: return "no row is selected: every flag is FALSE, 0 or empty";
+    case ErrorCause::TooManyVertices:
+      return "the hull has more than " + std::to_string(max_hull_vertices) +
+             " vertices, the most it may have";
+    case ErrorCause::TooManyPoints: return "the input holds more points than 32-bit row numbers count";
+    case ErrorCause::OrderBelowZero: return "an order of -1 or less cannot be smoothed";
+    case ErrorCause::CountOverflow:
+      return "the order makes the curve's row count overflow a 32-bit count";
+    case ErrorCause::NoRows:
+      return "the input holds no rows; a closed polygon lists its vertices and repeats the first";
+    case ErrorCause::SingleRow: return "a polygon of a single row has no vertex to scale about";
+    case ErrorCause::MemoryExhausted: return "not enough memory";
+    case ErrorCause::Unspecified: break;
+  }
+  return std::string("the command failed: ") + e.what();
 }
 
-// Why the hull itself could not be built; its points are never empty here.
-std::string hull_failure(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::SubscriptOutOfRange:
-      return with_error("the hull has more than 128 vertices, the most it may have", kind);
-    case ErrorKind::OutOfMemory: return with_error("not enough memory for the hull", kind);
-    default: return with_error("the hull cannot be built", kind);
-  }
+Failure failure_of(const Error& e, const std::string& context = "") {
+  return Failure(context + cause_words(e), e);
 }
 
-// Why smoothing or scaling failed, leaving an empty result.
-std::string curve_failure(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::SubscriptOutOfRange:
-      return with_error("an order of -1 or less cannot be smoothed", kind);
-    case ErrorKind::Overflow:
-      return with_error("the order makes the curve's row count overflow a 32-bit count", kind);
-    case ErrorKind::OutOfMemory: return with_error("not enough memory for the curve", kind);
-    case ErrorKind::DivisionByZero:
-      return with_error("a polygon of a single row has no vertex to scale about", kind);
-    default: return with_error("the outline cannot be computed", kind);
-  }
+// The message of a failure; with `error_numbers` also the kind and number of
+// the error the worksheet function raises for the same cause.
+std::string message_of(const Failure& failure, bool error_numbers) {
+  std::string message = failure.what();
+  if (error_numbers && failure.error())
+    message += std::string(" (") + failure.error()->what() + ", error " +
+               std::to_string(failure.error()->number()) + ")";
+  return message;
 }
 
 std::string source_name(const std::string& input) {
@@ -65,26 +85,35 @@ std::string title_name(const std::string& input) {
   return slash == std::string::npos ? input : input.substr(slash + 1);
 }
 
-std::string read_all(const std::string& input, std::istream& in) {
-  if (input == "-") {
-    try {
-      std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (!in.bad()) return text;
-    } catch (const std::exception&) {
+// The input's point rows, read in blocks from the file or standard input.
+PointRows read_input(const Invocation& run, std::istream& in) {
+  const ReadOptions options{run.select ? FlagColumn::Third : FlagColumn::Absent, run.separator};
+  try {
+    if (run.input == "-") {
+      LineReader lines = LineReader::of_stream(in, source_name(run.input));
+      return read_point_rows(lines, options);
     }
-    throw Failure("cannot read standard input");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(run.input.c_str(), "rb"), std::fclose);
+    if (!file) throw Failure("cannot open " + run.input + ": " + std::strerror(errno));
+    LineReader lines = LineReader::of_file(file.get(), run.input);
+    return read_point_rows(lines, options);
+  } catch (const ReadError& e) {
+    throw Failure(e.what());
+  } catch (const InputError& e) {
+    const std::string where = e.field() == 0 ? "" : ", line " + std::to_string(e.line()) +
+                                                        ", field " + std::to_string(e.field());
+    throw Failure(source_name(run.input) + where + ": " + e.what());
   }
-  std::FILE* file = std::fopen(input.c_str(), "rb");
-  if (!file) throw Failure("cannot open " + input + ": " + std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool failed = std::ferror(file);
-  const int error = errno;
-  std::fclose(file);
-  if (failed) throw Failure("cannot read " + input + ": " + std::strerror(error));
-  return text;
+}
+
+// The chart goes to its own file, never over the input it is drawn from
+// (also when the two names differ but reach the same file).
+void check_chart_path(const Invocation& run) {
+  if (!run.svg_path || run.input == "-") return;
+  struct stat input {}, chart {};
+  if (stat(run.input.c_str(), &input) != 0 || stat(run.svg_path->c_str(), &chart) != 0) return;
+  if (input.st_dev == chart.st_dev && input.st_ino == chart.st_ino)
+    throw UsageError("--svg " + *run.svg_path + " names the input file; the chart would overwrite it");
 }
 
 void write_file(const std::string& path, const std::string& content) {
@@ -109,21 +138,22 @@ struct Result {
   Chart chart;
 };
 
-std::vector<Point> left_out_points(const PointRows& input) {
-  std::vector<Point> left_out;
-  for (size_t i = 0; i < input.points.size(); ++i)
-    if (!input.selected[i]) left_out.push_back(input.points[i]);
-  return left_out;
+// The points a hull is built from. The hull of none fails; the input tells
+// an empty file from a selection that leaves nothing.
+std::span<const Point> hull_points(const PointRows& input) {
+  if (input.points.empty() && !input.left_out.empty())
+    throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRowSelected));
+  return input.points;
 }
 
-// The points a hull is built from; the worksheet function fails without any.
-std::vector<Point> hull_points(const PointRows& input) {
-  constexpr ErrorKind no_points = ErrorKind::SubscriptOutOfRange;
-  if (input.points.empty()) throw Failure(with_error("the input holds no points", no_points));
-  std::vector<Point> points = input.selected_points();
-  if (points.empty())
-    throw Failure(with_error("no row is selected: every flag is FALSE, 0 or empty", no_points));
-  return points;
+// A result that holds an infinity or a NaN is no result: the arithmetic left
+// the range of a double, and the tool's own input would refuse the rows.
+void check_finite(const DoubleTable& table) {
+  for (int32_t r = 1; r <= table.rows(); ++r)
+    for (int32_t c = 1; c <= 2; ++c)
+      if (table.at(r, c) && !std::isfinite(*table.at(r, c)))
+        throw Failure("the result overflows the range of a double (row " + std::to_string(r) +
+                      (c == 1 ? ", x)" : ", y)"));
 }
 
 DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions& options) {
@@ -131,12 +161,11 @@ DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions&
   try {
     outline = hull_outline(points, options);
   } catch (const Error& e) {
-    throw Failure(hull_failure(e.kind()));
+    throw failure_of(e);
   }
   // The worksheet function returns an empty value here rather than an error.
-  if (!outline.rows)
-    throw Failure("the result is empty: " +
-                  curve_failure(outline.emptied_by.value_or(ErrorKind::SubscriptOutOfRange)));
+  if (!outline.rows) throw failure_of(*outline.emptied_by, "the result is empty: ");
+  check_finite(*outline.rows);
   return std::move(*outline.rows);
 }
 
@@ -148,13 +177,13 @@ std::string options_label(const Invocation& run) {
 }
 
 Result hull_command(const Invocation& run, const PointRows& input) {
-  const std::vector<Point> points = hull_points(input);
+  const std::span<const Point> points = hull_points(input);
   Result result;
   result.rows = outline_or_fail(points, {run.order, run.ratio});
   const bool plain_hull = run.order.value_or(0) == 0 && !run.ratio;
   result.chart.title = (plain_hull ? "Convex hull of " : "Quorvel outline of ") + title_name(run.input);
   result.chart.points = points;
-  result.chart.left_out = left_out_points(input);
+  result.chart.left_out = input.left_out;
   result.chart.outlines.push_back(
       {plain_hull ? "hull polygon" : "outline (" + options_label(run) + ")",
        drawable_rows(*result.rows), plain_hull});
@@ -162,11 +191,11 @@ Result hull_command(const Invocation& run, const PointRows& input) {
 }
 
 Result chart_command(const Invocation& run, const PointRows& input) {
-  const std::vector<Point> points = hull_points(input);
+  const std::span<const Point> points = hull_points(input);
   Result result;
   result.chart.title = "Outlines of " + title_name(run.input);
   result.chart.points = points;
-  result.chart.left_out = left_out_points(input);
+  result.chart.left_out = input.left_out;
   result.chart.outlines.push_back({"hull polygon", drawable_rows(outline_or_fail(points, {})), true});
   if (run.order)
     result.chart.outlines.push_back({"smoothed, order " + std::to_string(*run.order),
@@ -178,12 +207,9 @@ Result chart_command(const Invocation& run, const PointRows& input) {
 }
 
 // A closed polygon's vertices: every row but the closing one.
-std::vector<Point> polygon_vertices(const PointRows& input) {
-  if (input.points.empty())
-    throw Failure(with_error(
-        "the input holds no rows; a closed polygon lists its vertices and repeats the first",
-        ErrorKind::SubscriptOutOfRange));
-  return {input.points.begin(), input.points.end() - 1};
+std::span<const Point> polygon_vertices(const PointRows& input) {
+  if (input.points.empty()) throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows));
+  return std::span<const Point>(input.points).first(input.points.size() - 1);
 }
 
 // The closing row is never read; one that does not repeat the first row
@@ -193,7 +219,7 @@ void note_open_polygon(const PointRows& input, const std::string& input_name, st
   const Point& first = input.points.front();
   const Point& last = input.points.back();
   if (first.x == last.x && first.y == last.y) return;
-  err << "quorvel: note: " << source_name(input_name) << ", line " << input.lines.back()
+  err << "quorvel: note: " << source_name(input_name) << ", line " << input.last_line
       << ": the last row does not repeat the first; as the closing row of the polygon it is not read\n";
 }
 
@@ -202,13 +228,14 @@ void note_open_polygon(const PointRows& input, const std::string& input_name, st
 template <class Transform>
 Result polygon_command(const Invocation& run, const PointRows& input, std::ostream& err,
                        Transform transform, const std::string& title, const std::string& label) {
-  const std::vector<Point> vertices = polygon_vertices(input);
+  const std::span<const Point> vertices = polygon_vertices(input);
   Result result;
   try {
     result.rows = transform(std::span<const Point>(input.points));
   } catch (const Error& e) {
-    throw Failure(curve_failure(e.kind()));
+    throw failure_of(e);
   }
+  check_finite(*result.rows);
   note_open_polygon(input, run.input, err);
   result.chart.title = title + " of " + title_name(run.input);
   result.chart.points_label = "polygon vertices";
@@ -257,15 +284,14 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
 
   try {
-    const std::string text = read_all(invocation.input, in);
-    const FlagColumn flags = invocation.select ? FlagColumn::Third : FlagColumn::Absent;
-    PointRows input;
-    try {
-      input = read_point_rows(text, flags);
-    } catch (const InputError& e) {
-      throw Failure(source_name(invocation.input) + ", line " + std::to_string(e.line()) +
-                    ", field " + std::to_string(e.field()) + ": " + e.what());
-    }
+    check_chart_path(invocation);
+  } catch (const UsageError& e) {
+    err << "quorvel: " << e.what() << "\n\n" << usage_text();
+    return exit_usage;
+  }
+
+  try {
+    const PointRows input = read_input(invocation, in);
     const Result result = run_command(invocation, input, err);
     if (invocation.svg_path) write_file(*invocation.svg_path, render_svg(result.chart));
     if (result.rows) {
@@ -274,9 +300,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     return exit_success;
   } catch (const Failure& e) {
-    err << "quorvel: " << e.what() << "\n";
+    err << "quorvel: " << message_of(e, invocation.error_numbers) << "\n";
   } catch (const Error& e) {  // a failure no step above names, e.g. memory
-    err << "quorvel: " << with_error("the command failed", e.kind()) << "\n";
+    err << "quorvel: " << message_of(failure_of(e), invocation.error_numbers) << "\n";
   } catch (const std::bad_alloc&) {
     err << "quorvel: not enough memory\n";
   }

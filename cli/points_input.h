@@ -3,7 +3,8 @@
 // ignored, as the worksheet function never reads further columns.
 //
 // Values are read the way a worksheet cell of the same text is converted:
-//   - a number field holds a decimal number (123, -1.5, .5, 2e-3, +4); an
+//   - a number field holds a decimal number (123, -1.5, .5, 2e-3, +4; in a
+//     file separated by semicolons also with a decimal comma, 1,5); an
 //     empty field is 0, as an empty cell is;
 //   - a flag field holds TRUE or FALSE in any case, or a number, which
 //     selects the row unless it is 0; an empty field does not select it.
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/line_reader.h"
 #include "geometry/point.h"
 
 namespace quorvel::cli {
@@ -32,22 +34,32 @@ struct NumberReading {
   double value;  // the number; 0 for an empty field
 };
 NumberReading read_number(std::string_view field);
+// The same with a decimal comma when the dialect has one.
+NumberReading read_number(std::string_view field, const Dialect& dialect);
 
 // The flag of a selection field; nothing when the text is no flag.
-std::optional<bool> read_flag(std::string_view field);
+std::optional<bool> read_flag(std::string_view field, const Dialect& dialect = {});
 
+// The data rows of a file, the point table read straight from its lines.
 struct PointRows {
-  std::vector<Point> points;  // every data row, in file order
-  std::vector<bool> selected; // one per point; all true without flags
-  std::vector<int> lines;     // the line each point came from
+  std::vector<Point> points;    // the selected rows (every row without flags), in file order
+  std::vector<Point> left_out;  // the rows whose flag leaves them out, in file order
+  int last_line = 0;            // the line of the last data row
   bool has_header = false;
 
-  std::vector<Point> selected_points() const;
+  bool empty() const { return points.empty() && left_out.empty(); }
 };
 
 enum class FlagColumn { Absent, Third };
 
+struct ReadOptions {
+  FlagColumn flags = FlagColumn::Absent;
+  std::optional<Separator> separator;  // absent: detected from the first line
+};
+
 // Throws InputError naming the line and field of the first bad value.
-PointRows read_point_rows(std::string_view csv_text, FlagColumn flags);
+PointRows read_point_rows(LineReader& lines, const ReadOptions& options);
+PointRows read_point_rows(std::string_view csv_text, FlagColumn flags,
+                          std::optional<Separator> separator = {});
 
 }  // namespace quorvel::cli

@@ -1,6 +1,7 @@
 #include "cli/svg_chart.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,12 @@ constexpr long double margin_bottom = 56;
 constexpr long double legend_width = 200;
 constexpr long double legend_row = 22;
 constexpr int wanted_intervals = 10;
+// Text widths are estimated, as the viewer's font is unknown: a digit at
+// 12 px is 6.7 px in Helvetica and 7.6 px in DejaVu Sans, the usual
+// fallback; bold at 16 px.
+constexpr long double char_width = 7.7;
+constexpr long double title_char_width = 10;
+constexpr long double label_gap = 12;  // between neighbouring x tick labels
 
 struct SeriesStyle {
   const char* colour;
@@ -60,34 +67,73 @@ Bounds bounds_of(const Chart& chart) {
   return bounds;
 }
 
+// Characters of UTF-8 text: the bytes that start one.
+size_t characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+long double text_width(std::string_view text) { return char_width * characters(text); }
+
+// The widest label of an axis's ticks.
+long double widest_label(const AxisTicks& ticks) {
+  long double widest = 0;
+  for (int64_t k = ticks.first_index; k <= ticks.last_index; ++k)
+    widest = std::max(widest, text_width(tick_label(ticks.step * static_cast<long double>(k), ticks.step)));
+  return widest;
+}
+
 // Maps data coordinates to the page: x to the right, y up, one scale.
 // Long double keeps spans of doubles near the range limits finite.
 struct Frame {
   AxisTicks x_ticks, y_ticks;
   long double scale;  // pixels per unit on both axes
+  long double left = margin_left;  // room for the y tick labels and the axis title
   long double width() const { return (x_ticks.high() - x_ticks.low()) * scale; }
   long double height() const { return (y_ticks.high() - y_ticks.low()) * scale; }
-  long double page_x(long double x) const { return margin_left + (x - x_ticks.low()) * scale; }
+  long double page_x(long double x) const { return left + (x - x_ticks.low()) * scale; }
   long double page_y(long double y) const { return margin_top + (y_ticks.high() - y) * scale; }
 };
 
+// The frame with the most ticks, up to wanted_intervals over the longer
+// axis, whose x tick labels keep apart: labels of many digits (values near
+// 1e300 that differ in the tenth digit) get fewer ticks.
 Frame frame_for(const Bounds& b) {
   long double span = std::max(b.max_x - b.min_x, b.max_y - b.min_y);
-  if (span == 0) {  // a single spot: show its neighbourhood
-    const long double magnitude = std::max(std::fabs(b.min_x), std::fabs(b.min_y));
-    span = magnitude > 0 ? magnitude / 5 : 1;
-  }
+  const long double magnitude =
+      std::max({std::fabs(b.min_x), std::fabs(b.max_x), std::fabs(b.min_y), std::fabs(b.max_y)});
+  if (span == 0) span = magnitude > 0 ? magnitude / 5 : 1;  // a single spot: show its neighbourhood
+  // Ticks are counted in 64 bits and labelled with at most 17 digits: a span
+  // far below the data's magnitude (doubles a few units apart near 1e24)
+  // widens to one those can tell apart.
+  span = std::max(span, magnitude * 1e-15L);
   // The axes end at the ticks next to the data, as a spreadsheet's do; data
   // on or next to such a tick gets one step more, so that it is not hidden
   // by the frame.
-  const long double step = round_step(span, wanted_intervals);
   const long double pad = span / 100;
-  Frame frame{ticks_covering(b.min_x - pad, b.max_x + pad, step),
-              ticks_covering(b.min_y - pad, b.max_y + pad, step), 0};
-  const long double longest = std::max(frame.x_ticks.high() - frame.x_ticks.low(),
-                                       frame.y_ticks.high() - frame.y_ticks.low());
-  frame.scale = plot_size / longest;
-  return frame;
+  for (int intervals = wanted_intervals;; --intervals) {
+    const long double step = round_step(span, intervals);
+    Frame frame{ticks_covering(b.min_x - pad, b.max_x + pad, step),
+                ticks_covering(b.min_y - pad, b.max_y + pad, step), 0};
+    const long double longest = std::max(frame.x_ticks.high() - frame.x_ticks.low(),
+                                         frame.y_ticks.high() - frame.y_ticks.low());
+    frame.scale = plot_size / longest;
+    frame.left = std::max(margin_left, widest_label(frame.y_ticks) + 40);
+    if (intervals == 1 || step * frame.scale >= widest_label(frame.x_ticks) + label_gap) return frame;
+  }
+}
+
+// `text` cut to at most `most` characters, an ellipsis marking the cut.
+std::string shortened(std::string_view text, size_t most) {
+  if (characters(text) <= most) return std::string(text);
+  size_t kept = 0, end = 0;
+  while (end < text.size() && kept + 1 < most) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    ++kept;
+  }
+  return std::string(text.substr(0, end)) + "\xE2\x80\xA6";  // U+2026
 }
 
 class SvgWriter {
@@ -113,7 +159,7 @@ class SvgWriter {
 bool drawable(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void draw_grid_and_axes(SvgWriter& svg, const Frame& f) {
-  const long double left = margin_left, top = margin_top;
+  const long double left = f.left, top = margin_top;
   const long double right = left + f.width(), bottom = top + f.height();
   svg.raw("<g class=\"grid\">\n");
   for (int64_t k = f.x_ticks.first_index; k <= f.x_ticks.last_index; ++k) {
@@ -133,7 +179,66 @@ void draw_grid_and_axes(SvgWriter& svg, const Frame& f) {
   svg.raw("</g>\n<rect x=\"" + px(left) + "\" y=\"" + px(top) + "\" width=\"" + px(f.width()) +
           "\" height=\"" + px(f.height()) + "\" fill=\"none\" stroke=\"#000\"/>\n");
   svg.text(left + f.width() / 2, bottom + 42, "x", "text-anchor=\"middle\" font-style=\"italic\"");
-  svg.text(left - 62, top + f.height() / 2, "y", "text-anchor=\"middle\" font-style=\"italic\"");
+  // The y title stands clear of the widest y tick label.
+  svg.text(left - 8 - widest_label(f.y_ticks) - 14, top + f.height() / 2, "y",
+           "text-anchor=\"middle\" font-style=\"italic\"");
+}
+
+// A page coordinate in a path: two decimals, written without printf, as a
+// path may hold a million points.
+void append_coordinate(std::string& out, long double value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(
+      text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
+  out.append(text, written.ptr);
+}
+
+// Every drawable point as a mark of a few paths in one group: a handful of
+// elements for any number of points. A dot is a stroke of no length with
+// round caps, as wide as the dot; a ring is a circle of two arcs.
+//
+// libxml2 (xmllint, rsvg-convert) refuses a document once it holds more than
+// 10 MB unparsed behind its cursor, and it drops what it has parsed only
+// while reading text near the end of what it has read. So a path holds at
+// most path_bytes of data, and a run of spaces follows each: there the
+// parser catches up with its input.
+enum class Mark { Dot, Ring };
+constexpr size_t path_bytes = 256 * 1024;
+constexpr size_t catch_up_spaces = 1024;
+
+void draw_marks(SvgWriter& svg, const Frame& f, std::span<const Point> points, Mark mark,
+                long double radius, const std::string& attributes) {
+  const std::string r = px(radius), diameter = px(2 * radius);
+  const std::string ring = "a" + r + "," + r + ",0,1,0," + diameter + ",0a" + r + "," + r + ",0,1,0,-" +
+                           diameter + ",0";
+  std::string group;
+  std::string d;
+  const auto end_path = [&] {
+    if (d.empty()) return;
+    if (group.empty()) group = "<g " + attributes + ">\n";
+    group += "<path d=\"" + d + "\"/>\n";
+    group.append(catch_up_spaces, ' ');
+    group += '\n';
+    d.clear();
+  };
+  for (const Point& p : points) {
+    if (!drawable(p)) continue;
+    if (d.size() >= path_bytes) end_path();
+    d += 'M';
+    if (mark == Mark::Dot) {
+      append_coordinate(d, f.page_x(p.x));
+      d += ',';
+      append_coordinate(d, f.page_y(p.y));
+      d += "h0";
+    } else {
+      append_coordinate(d, f.page_x(p.x) - radius);
+      d += ',';
+      append_coordinate(d, f.page_y(p.y));
+      d += ring;
+    }
+  }
+  end_path();
+  if (!group.empty()) svg.raw(group + "</g>\n");
 }
 
 void draw_outline(SvgWriter& svg, const Frame& f, const ChartOutline& outline,
@@ -149,21 +254,26 @@ void draw_outline(SvgWriter& svg, const Frame& f, const ChartOutline& outline,
   svg.raw("<g class=\"outline\">\n<title>" + xml_text(outline.label) + "</title>\n");
   svg.raw("<polyline points=\"" + coordinates + "\" fill=\"none\" " + stroke +
           " stroke-linejoin=\"round\"/>\n");
-  if (outline.mark_vertices) {
-    svg.raw(std::string("<g fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"1.5\">\n");
-    for (const Point& p : outline.rows)
-      if (drawable(p)) svg.circle(f.page_x(p.x), f.page_y(p.y), 5);
-    svg.raw("</g>\n");
-  }
+  if (outline.mark_vertices)
+    draw_marks(svg, f, outline.rows, Mark::Ring, 5,
+               std::string("fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"1.5\"");
   svg.raw("</g>\n");
 }
 
-void draw_dots(SvgWriter& svg, const Frame& f, const std::vector<Point>& points,
-               const std::string& group_attributes) {
-  svg.raw("<g " + group_attributes + ">\n");
-  for (const Point& p : points)
-    if (drawable(p)) svg.circle(f.page_x(p.x), f.page_y(p.y), 2.5);
-  svg.raw("</g>\n");
+// Points as dots of radius 2.5; left-out rows as rings of that radius.
+void draw_points(SvgWriter& svg, const Frame& f, const Chart& chart) {
+  draw_marks(svg, f, chart.left_out, Mark::Ring, 2.5,
+             std::string("class=\"not-selected\" fill=\"none\" stroke=\"") + left_out_colour + "\"");
+  draw_marks(svg, f, chart.points, Mark::Dot, 2.5,
+             std::string("class=\"points\" fill=\"none\" stroke=\"") + point_colour +
+                 "\" stroke-width=\"5\" stroke-linecap=\"round\"");
+}
+
+// Wide enough for the longest label: a legend entry is never cut.
+long double legend_width_for(const Chart& chart) {
+  long double widest = text_width(chart.points_label);
+  for (const ChartOutline& outline : chart.outlines) widest = std::max(widest, text_width(outline.label));
+  return std::max(legend_width, 34 + widest + 12);
 }
 
 void draw_legend(SvgWriter& svg, const Chart& chart, long double left, long double top) {
@@ -271,7 +381,7 @@ std::string xml_text(std::string_view text) {
 std::string render_svg(const Chart& chart) {
   const Frame frame = frame_for(bounds_of(chart));
   const size_t legend_entries = 1 + (chart.left_out.empty() ? 0 : 1) + chart.outlines.size();
-  const long double width = margin_left + frame.width() + 24 + legend_width;
+  const long double width = frame.left + frame.width() + 24 + legend_width_for(chart);
   const long double height =
       margin_top + std::max(frame.height(), legend_row * legend_entries) + margin_bottom;
 
@@ -282,15 +392,18 @@ std::string render_svg(const Chart& chart) {
           "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\">\n");
   svg.raw("<title>" + xml_text(chart.title) + "</title>\n");
   svg.raw("<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n");
-  svg.text(margin_left + frame.width() / 2, 30, chart.title,
-           "text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\"");
+  // The title over the plot, shortened to the page's width and kept on it;
+  // the full title is the document's.
+  const std::string title =
+      shortened(chart.title, static_cast<size_t>(std::max<long double>((width - 20) / title_char_width, 4)));
+  const long double half = title_char_width * characters(title) / 2;
+  svg.text(std::clamp(frame.left + frame.width() / 2, half + 10, std::max(half + 10, width - half - 10)), 30,
+           title, "text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\"");
   draw_grid_and_axes(svg, frame);
   for (size_t i = 0; i < chart.outlines.size(); ++i)
     draw_outline(svg, frame, chart.outlines[i], style_of(i));
-  draw_dots(svg, frame, chart.left_out,
-            std::string("class=\"not-selected\" fill=\"none\" stroke=\"") + left_out_colour + "\"");
-  draw_dots(svg, frame, chart.points, std::string("class=\"points\" fill=\"") + point_colour + "\"");
-  draw_legend(svg, chart, margin_left + frame.width() + 24, margin_top);
+  draw_points(svg, frame, chart);
+  draw_legend(svg, chart, frame.left + frame.width() + 24, margin_top);
   svg.raw("</svg>\n");
   return std::move(svg.str());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,8 @@ struct ChartOutline {
 struct Chart {
   std::string title;
   std::string points_label = "points";
-  std::vector<Point> points;    // filled dots
-  std::vector<Point> left_out;  // hollow dots: rows that were not selected
+  std::span<const Point> points;    // filled dots
+  std::span<const Point> left_out;  // hollow dots: rows that were not selected
   std::vector<ChartOutline> outlines;
 };
 

@@ -11,9 +11,9 @@ static_assert(std::is_trivially_copyable_v<DoubleElement>);
 static_assert(std::is_trivially_destructible_v<DoubleElement>);
 
 DoubleTable::DoubleTable(int32_t rows) : rows_(rows) {
-  if (rows < 1) raise(ErrorKind::SubscriptOutOfRange);
+  if (rows < 1) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows);
   cells_.reset(static_cast<DoubleElement*>(std::calloc(cell_count(), sizeof(DoubleElement))));
-  if (!cells_) raise(ErrorKind::OutOfMemory);
+  if (!cells_) raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
 }
 
 DoubleTable::DoubleTable(const DoubleTable& other) : DoubleTable(other.rows_) {

@@ -14,6 +14,6 @@ const char* error_text(ErrorKind kind) noexcept {
   return "Unknown error";
 }
 
-void raise(ErrorKind kind) { throw Error(kind); }
+void raise(ErrorKind kind, ErrorCause cause) { throw Error(kind, cause); }
 
 }  // namespace quorvel

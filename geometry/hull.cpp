@@ -293,7 +293,7 @@ class Quickhull {
       j = next_waiting(j, count);
       if (j > count) return;
       // The farthest table holds 128 edges: a 129th vertex does not fit.
-      if (count == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange);
+      if (count == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::TooManyVertices);
       const int32_t second = next_waiting(j + 1, count);
       if (second > count) {
         Walk walk = insert_vertex(j, count);
@@ -302,7 +302,8 @@ class Quickhull {
         count += 1;
         continue;
       }
-      if (count + 1 == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange);
+      if (count + 1 == max_hull_vertices)
+        raise(ErrorKind::SubscriptOutOfRange, ErrorCause::TooManyVertices);
       Walk first = insert_vertex(j, count);
       // The first insertion moved the second edge one place on.
       const int32_t moved = second + 1;
@@ -360,9 +361,9 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 }  // namespace
 
 std::vector<int32_t> hull_vertices(std::span<const Point> points) {
-  if (points.empty()) raise(ErrorKind::SubscriptOutOfRange);
+  if (points.empty()) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoPoints);
   // Rows are 32-bit numbers, and the link table needs one entry more.
-  if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow);
+  if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow, ErrorCause::TooManyPoints);
   // One row is its own hull. Answered first because a NaN coordinate defeats
   // the equality tests of the single-column case, and the row would be
   // listed as both the leftmost and the rightmost point.

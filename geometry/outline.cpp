@@ -28,7 +28,7 @@ Outline hull_outline(std::span<const Point> points, const OutlineOptions& option
     if (order == 0) return {scaled<DoubleOps>(polygon, *options.ratio), std::nullopt};
     return {scaled<DoubleOps>(blended<DoubleOps>(polygon, order), *options.ratio), std::nullopt};
   } catch (const Error& e) {
-    return {std::nullopt, e.kind()};
+    return {std::nullopt, e};
   }
 }
 

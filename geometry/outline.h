@@ -31,7 +31,7 @@ struct OutlineOptions {
 
 struct Outline {
   std::optional<DoubleTable> rows;    // absent: the empty result
-  std::optional<ErrorKind> emptied_by;
+  std::optional<Error> emptied_by;
 };
 
 // The closed hull polygon alone: vertex count + 1 rows.

@@ -25,7 +25,7 @@ typename Ops::Table scaled(const Grid& polygon, double ratio) {
     sum_y = Ops::to_double(Ops::sum(Ops::from_double(sum_y), Ops::cell(polygon, i, 2)));
   }
   // A single row leaves 0 / 0: a failed division, never a NaN result.
-  if (vertices == 0) raise(ErrorKind::DivisionByZero);
+  if (vertices == 0) raise(ErrorKind::DivisionByZero, ErrorCause::SingleRow);
   const double mean_x = sum_x / static_cast<double>(vertices);
   const double mean_y = sum_y / static_cast<double>(vertices);
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -147,7 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         SuccessCase{"scale_by_minus_one", {"scale", "--ratio=-1"}, closed_square,
                     "2,2\n0,2\n0,0\n2,0\n2,2\n"},
         SuccessCase{"scale_never_reads_the_closing_row", {"scale", "--ratio", "0.5"},
-                    "0,0\n2,0\n2,2\n0,2\n9,9\n", "0.5,0.5\n1.5,0.5\n1.5,1.5\n0.5,1.5\n0.5,0.5\n"}),
+                    "0,0\n2,0\n2,2\n0,2\n9,9\n", "0.5,0.5\n1.5,0.5\n1.5,1.5\n0.5,1.5\n0.5,0.5\n"},
+        SuccessCase{"hull_of_semicolons_with_decimal_commas", {"hull", "--select"},
+                    "x;y;use\r\n0;0;TRUE\r\n2,5;0;1\r\n2,5;2,5;1\r\n0;2,5;1\r\n1;1;1\r\n9;9;0\r\n",
+                    "0,0\n0,2.5\n2.5,2.5\n2.5,0\n0,0\n"},
+        SuccessCase{"hull_of_tabs", {"hull"}, "x\ty\n0\t0\n2\t0\n2\t2\n0\t2\n1\t1\n",
+                    "0,0\n0,2\n2,2\n2,0\n0,0\n"},
+        SuccessCase{"delimiter_tab_over_a_comma_in_the_header", {"hull", "--delimiter=tab"},
+                    "x\ty,z\n0\t0\n2\t0\n0\t2\n", "0,0\n0,2\n2,0\n0,0\n"}),
     [](const testing::TestParamInfo<SuccessCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
@@ -187,13 +195,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"unclosed_quote", {"scale", "--ratio", "1"}, "1,\"2\n", 1,
                     "line 1, field 2: the quoted field is not closed"},
         FailureCase{"missing_file", {"hull", "/nonexistent/points.csv"}, "", 1,
-                    "cannot open /nonexistent/points.csv"}),
+                    "cannot open /nonexistent/points.csv"},
+        FailureCase{"delimiter_given_against_the_file", {"hull", "--delimiter", ","}, "1;2\n3;4\n", 1,
+                    "line 2, field 1: \"3;4\" is not a number"},
+        FailureCase{"utf16", {"hull"}, std::string("\xFF\xFEx\0,\0y\0\n\0", 10), 1,
+                    "quorvel: standard input: the input is UTF-16 text (byte-order mark FF FE)"},
+        FailureCase{"no_break_space", {"hull"}, "1,2\n3,\xC2\xA0" "4\n", 1,
+                    "line 2, field 2: \"\\u00A04\" is not a number"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     NoResult, Fails,
     testing::Values(
-        FailureCase{"no_points", {"hull"}, "x,y\n", 1, "the input holds no points (Subscript out of range, error 9)"},
+        FailureCase{"no_points", {"hull"}, "x,y\n", 1, "the input holds no points"},
         FailureCase{"no_row_selected", {"hull", "--select"}, "1,2,0\n3,4,FALSE\n5,6,\n", 1,
                     "no row is selected"},
         FailureCase{"hull_of_129_vertices", {"hull"}, parabola(129), 1, "more than 128 vertices"},
@@ -202,12 +216,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"hull_order_that_overflows", {"hull", "--order", "2147483647"}, square_with_centre, 1,
                     "the result is empty: the order makes the curve's row count overflow"},
         FailureCase{"hull_rows_that_overflow", {"hull", "--order", "1073741823", "--ratio", "2"},
-                    square_with_centre, 1, "(Overflow, error 6)"},
+                    square_with_centre, 1, "the result is empty: the order makes the curve's row count overflow"},
         FailureCase{"blend_order_minus_two", {"blend", "--order", "-2"}, closed_unit_square, 1,
-                    "(Subscript out of range, error 9)"},
+                    "an order of -1 or less cannot be smoothed"},
         FailureCase{"blend_of_no_rows", {"blend", "--order", "1"}, "x,y\n", 1, "holds no rows"},
         FailureCase{"scale_of_a_single_row", {"scale", "--ratio", "2"}, "1,1\n", 1,
-                    "a polygon of a single row has no vertex to scale about (Division by zero, error 11)"}),
+                    "a polygon of a single row has no vertex to scale about"},
+        FailureCase{"scale_that_overflows", {"scale", "--ratio", "1e308"}, closed_square, 1,
+                    "quorvel: the result overflows the range of a double (row 2, x)"},
+        FailureCase{"hull_scaled_beyond_the_doubles", {"hull", "--ratio=-1e308"}, square_with_centre, 1,
+                    "the result overflows the range of a double"},
+        FailureCase{"blend_of_the_largest_doubles", {"blend", "--order", "1"},
+                    "1.7e308,1.7e308\n-1.7e308,1.7e308\n-1.7e308,-1.7e308\n1.7e308,-1.7e308\n1.7e308,1.7e308\n",
+                    1, "the result overflows the range of a double"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,8 +238,64 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"fractional_order", {"hull", "--order", "2.5"}, "", 2, "whole number"},
                     FailureCase{"infinite_ratio", {"hull", "--ratio", "inf"}, "", 2, "finite number"},
                     FailureCase{"blend_without_order", {"blend"}, "", 2, "needs --order"},
-                    FailureCase{"chart_without_svg", {"chart"}, "", 2, "needs --svg"}),
+                    FailureCase{"chart_without_svg", {"chart"}, "", 2, "needs --svg"},
+                    FailureCase{"svg_to_standard_output", {"hull", "--svg", "-"}, "", 2,
+                                "the chart never goes to standard output"},
+                    FailureCase{"unknown_delimiter", {"hull", "--delimiter", "|"}, "", 2,
+                                "--delimiter takes \",\", \";\" or \"tab\""}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The whole message of each cause: plain words, and the worksheet function's
+// error only when asked for.
+struct CauseCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string message;
+  std::string error;  // what --error-numbers adds
+};
+
+void PrintTo(const CauseCase& c, std::ostream* out) { *out << c.name; }
+
+class Cause : public testing::TestWithParam<CauseCase> {};
+
+TEST_P(Cause, IsSaidInPlainWordsAndNumberedOnRequest) {
+  const CauseCase& c = GetParam();
+  const ToolRun plain = ToolTest().run(c.args, c.input);
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err, "quorvel: " + c.message + "\n");
+  std::vector<std::string> numbered = c.args;
+  numbered.insert(numbered.begin() + 1, "--error-numbers");
+  const ToolRun run = ToolTest().run(numbered, c.input);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvel: " + c.message + c.error + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoResult, Cause,
+    testing::Values(
+        CauseCase{"no_points", {"hull"}, "x,y\n", "the input holds no points",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"no_row_selected", {"hull", "--select"}, "1,2,0\n",
+                  "no row is selected: every flag is FALSE, 0 or empty",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"too_many_vertices", {"hull"}, parabola(129),
+                  "the hull has more than 128 vertices, the most it may have",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"order_below_zero", {"hull", "--order", "-1"}, square_with_centre,
+                  "the result is empty: an order of -1 or less cannot be smoothed",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"rows_overflow", {"blend", "--order", "1073741823"}, closed_unit_square,
+                  "the order makes the curve's row count overflow a 32-bit count", " (Overflow, error 6)"},
+        CauseCase{"order_increment_overflows", {"hull", "--order", "2147483647"}, square_with_centre,
+                  "the result is empty: the order makes the curve's row count overflow a 32-bit count",
+                  " (Overflow, error 6)"},
+        CauseCase{"polygon_of_no_rows", {"scale", "--ratio", "2"}, "",
+                  "the input holds no rows; a closed polygon lists its vertices and repeats the first",
+                  " (Subscript out of range, error 9)"},
+        CauseCase{"single_row_scaled", {"scale", "--ratio", "2"}, "1,1\n",
+                  "a polygon of a single row has no vertex to scale about", " (Division by zero, error 11)"}),
+    [](const testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 TEST(Help, GoesToStandardOutput) {
   const ToolRun run = ToolTest().run({"--help"});
@@ -311,6 +388,51 @@ TEST(SvgFile, EscapesTheInputNameInTheTitle) {
   EXPECT_EQ(xml_problems(tool.path("chart.svg")), "");
 }
 
+TEST(SvgFile, NeverOverwritesTheInput) {
+  ToolTest tool;
+  write_file(tool.path("in.csv"), square_with_centre);
+  // Another name for the same file: a path through the folder and a hard link.
+  ASSERT_EQ(link(tool.path("in.csv").c_str(), tool.path("link.csv").c_str()), 0);
+  for (const std::string& chart : {tool.path("in.csv"), tool.path("./in.csv"), tool.path("link.csv")}) {
+    const ToolRun run = tool.run({"hull", "--svg", chart, tool.path("in.csv")});
+    EXPECT_EQ(run.status, 2) << chart;
+    EXPECT_NE(run.err.find("names the input file"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(read_file(tool.path("in.csv")), square_with_centre);
+}
+
+TEST(SvgFile, NoChartWithoutAResult) {
+  ToolTest tool;
+  const ToolRun run = tool.run({"chart", "--ratio", "1e308", "--svg", tool.path("c.svg")}, square_with_centre);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("overflows the range of a double"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::ifstream(tool.path("c.svg")).good());
+}
+
+// A million points: a chart that XML tools read, with a handful of elements.
+TEST(SvgFile, ChartsAMillionPoints) {
+  ToolTest tool;
+  {
+    std::ofstream big(tool.path("big.csv"), std::ios::binary);
+    for (int i = 0; i < 1000000; ++i) big << i % 1000 << ',' << (i / 1000 + i % 7) << '\n';
+  }
+  // Every other row left out: a million marks, half of them rings.
+  {
+    std::ofstream big(tool.path("flagged.csv"), std::ios::binary);
+    for (int i = 0; i < 1000000; ++i) big << i % 1000 << ',' << (i / 1000 + i % 7) << ',' << i % 2 << '\n';
+  }
+  for (const auto& args : {std::vector<std::string>{"hull", tool.path("big.csv")},
+                           std::vector<std::string>{"hull", "--select", tool.path("flagged.csv")}}) {
+    std::vector<std::string> with_chart{args.front(), "--svg", tool.path("big.svg")};
+    with_chart.insert(with_chart.end(), args.begin() + 1, args.end());
+    const ToolRun run = tool.run(with_chart);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(xml_problems(tool.path("big.svg")), "") << args.back();
+    const std::string svg = read_file(tool.path("big.svg"));
+    EXPECT_LT(std::count(svg.begin(), svg.end(), '<'), 300) << args.back();
+  }
+}
+
 TEST(SvgFile, ChartPrintsNothingAndAFailedWriteLeavesStandardOutputEmpty) {
   ToolTest tool;
   const ToolRun chart = tool.run({"chart", "--svg", tool.path("c.svg")}, square_with_centre);
@@ -333,15 +455,15 @@ std::string csv_of(const std::vector<Point>& points) {
 std::vector<std::string> args_of(const fixtures::Case& c) {
   switch (c.function) {
     case fixtures::Function::Quorvel: {
-      std::vector<std::string> args{"hull"};
+      std::vector<std::string> args{"hull", "--error-numbers"};
       if (c.order) args.insert(args.end(), {"--order", std::to_string(*c.order)});
       if (c.ratio) args.insert(args.end(), {"--ratio", format_double(*c.ratio)});
       return args;
     }
     case fixtures::Function::Blended:
-      return {"blend", "--order", std::to_string(c.order.value_or(0))};
+      return {"blend", "--error-numbers", "--order", std::to_string(c.order.value_or(0))};
     case fixtures::Function::Distance:
-      return {"scale", "--ratio", format_double(c.ratio.value_or(0))};
+      return {"scale", "--error-numbers", "--ratio", format_double(c.ratio.value_or(0))};
   }
   return {};
 }

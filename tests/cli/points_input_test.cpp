@@ -120,20 +120,21 @@ TEST(ReadPointRows, IgnoresFurtherColumnsAndKeepsLineNumbers) {
   const PointRows rows = read_point_rows("x,y,label\n1,2,a\n\n3,4,b,c\n", FlagColumn::Absent);
   ASSERT_EQ(rows.points.size(), 2u);
   EXPECT_EQ(rows.points[1].x, 3);
-  EXPECT_EQ(rows.lines, (std::vector<int>{2, 4}));
-  EXPECT_EQ(rows.selected, (std::vector<bool>{true, true}));
+  EXPECT_EQ(rows.last_line, 4);
+  EXPECT_TRUE(rows.left_out.empty());
 }
 
 TEST(ReadPointRows, SelectsRowsByTheirFlag) {
   const PointRows rows =
       read_point_rows("x,y,on\n1,1,TRUE\n2,2,FALSE\n3,3,1\n4,4,0\n5,5,\n6,6\n7,7,-2\n",
                       FlagColumn::Third);
-  EXPECT_EQ(rows.selected, (std::vector<bool>{true, false, true, false, false, false, true}));
-  const std::vector<Point> chosen = rows.selected_points();
-  ASSERT_EQ(chosen.size(), 3u);
-  EXPECT_EQ(chosen[0].x, 1);
-  EXPECT_EQ(chosen[1].x, 3);
-  EXPECT_EQ(chosen[2].x, 7);
+  const auto xs = [](const std::vector<Point>& points) {
+    std::vector<double> x;
+    for (const Point& p : points) x.push_back(p.x);
+    return x;
+  };
+  EXPECT_EQ(xs(rows.points), (std::vector<double>{1, 3, 7}));
+  EXPECT_EQ(xs(rows.left_out), (std::vector<double>{2, 4, 5, 6}));
 }
 
 struct BadInputCase {
@@ -174,6 +175,93 @@ INSTANTIATE_TEST_SUITE_P(
         // a damaged row is bad input even where its flag leaves it out
         BadInputCase{"unselected_row_is_checked_too", "1,2,1\nx,4,0\n", flags, 2, 1,
                      "not a number"}),
+    [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+// The spreadsheet dialects: each text holds the points (1.5, 2.5), (-0.25, 3)
+// and (4, 0), and must give exactly those.
+struct DialectCase {
+  const char* name;
+  std::string text;
+  std::optional<Separator> forced;
+};
+
+void PrintTo(const DialectCase& c, std::ostream* out) { *out << c.name; }
+
+class Dialects : public testing::TestWithParam<DialectCase> {};
+
+TEST_P(Dialects, GiveTheSamePoints) {
+  const PointRows rows = read_point_rows(GetParam().text, FlagColumn::Absent, GetParam().forced);
+  const std::vector<Point> expected{{1.5, 2.5}, {-0.25, 3}, {4, 0}};
+  ASSERT_EQ(rows.points.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(same_bits(rows.points[i].x, expected[i].x)) << i << ": " << rows.points[i].x;
+    EXPECT_TRUE(same_bits(rows.points[i].y, expected[i].y)) << i << ": " << rows.points[i].y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spreadsheets, Dialects,
+    testing::Values(
+        DialectCase{"comma", "x,y\n1.5,2.5\n-0.25,3\n4,0\n", {}},
+        DialectCase{"comma_without_header", "1.5,2.5\n-0.25,3\n4,0", {}},
+        DialectCase{"semicolon_decimal_comma", "x;y\n1,5;2,5\n-0,25;3\n4;0\n", {}},
+        DialectCase{"semicolon_decimal_point", "1.5;2.5\n-0.25;3\n4;0\n", {}},
+        DialectCase{"semicolon_first_line_is_data", "1,5;2,5\n-0,25;3\n4;0;;\n", {}},
+        DialectCase{"semicolon_quoted", "\"x\";\"y\"\n\"1,5\";\"2,5\"\n\"-0,25\";3\n4;\"0\"\n", {}},
+        DialectCase{"tab", "x\ty\n1.5\t2.5\n-0.25\t3\n4\t0\n", {}},
+        DialectCase{"tab_with_spaces", " x \t y \n 1.5 \t2.5\n-0.25\t 3 \n4\t0\t\n", {}},
+        DialectCase{"quoted", "\"x\",\"y\"\n\"1.5\",\"2.5\"\n\"-0.25\",\"3\"\n4,\"0\"\n", {}},
+        DialectCase{"byte_order_mark_and_crlf", "\xEF\xBB\xBFx;y\r\n1,5;2,5\r\n-0,25;3\r\n\r\n4;0\r\n", {}},
+        DialectCase{"semicolon_inside_quotes_is_no_separator", "\"x;a\",y\n1.5,2.5\n-0.25,3\n4,0\n", {}},
+        DialectCase{"forced_tab_over_a_comma_header", "x\ty,z\n1.5\t2.5\n-0.25\t3\n4\t0\n", Separator::Tab},
+        DialectCase{"forced_semicolon", "1,5;2,5\n-0,25;3\n4;0\n", Separator::Semicolon}),
+    [](const testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
+
+TEST(Dialects, DecimalCommasOnlyWithSemicolons) {
+  // Separated by commas, 1,5 is two fields; a decimal comma in a tab file is no number.
+  EXPECT_EQ(read_point_rows("1,5\n", FlagColumn::Absent).points.size(), 1u);
+  EXPECT_THROW(read_point_rows("1,5\t2\n", FlagColumn::Absent, Separator::Tab), InputError);
+  // A flag with a decimal comma in a semicolon file.
+  const PointRows rows = read_point_rows("1;2;0,5\n3;4;0,0\n", FlagColumn::Third);
+  EXPECT_EQ(rows.points.size(), 1u);
+  EXPECT_EQ(rows.left_out.size(), 1u);
+}
+
+// The same rows in the form the quick path takes and in forms it leaves to
+// the general reading give the same bits.
+TEST(ReadPointRows, QuickAndGeneralReadingsAgree) {
+  std::string quick = "x,y,f\n", general = "x,y,f\n";
+  for (int i = 0; i < 500; ++i) {
+    const std::string x = std::to_string(i) + "." + std::to_string(i * 7919 % 1000003);
+    const std::string y = "-" + std::to_string(i * 31 % 97) + "e-" + std::to_string(i % 30);
+    const std::string flag = i % 3 ? "1" : "0";
+    quick += x + "," + y + "," + flag + "\n";
+    general += " " + x + " ,\"" + y + "\", " + (i % 3 ? "TRUE" : "false") + "\r\n";
+  }
+  const PointRows a = read_point_rows(quick, FlagColumn::Third);
+  const PointRows b = read_point_rows(general, FlagColumn::Third);
+  ASSERT_EQ(a.points.size(), b.points.size());
+  ASSERT_EQ(a.left_out.size(), b.left_out.size());
+  for (size_t i = 0; i < a.points.size(); ++i) {
+    EXPECT_TRUE(same_bits(a.points[i].x, b.points[i].x)) << i;
+    EXPECT_TRUE(same_bits(a.points[i].y, b.points[i].y)) << i;
+  }
+  EXPECT_EQ(a.last_line, b.last_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, BadInput,
+    testing::Values(
+        BadInputCase{"utf16_little_endian", std::string("\xFF\xFEx\0,\0y\0", 8), no_flags, 1, 0,
+                     "UTF-16 text (byte-order mark FF FE)"},
+        BadInputCase{"utf16_big_endian", std::string("\xFE\xFF\0x", 4), no_flags, 1, 0,
+                     "UTF-16 text (byte-order mark FE FF)"},
+        BadInputCase{"no_break_space_escaped", "1\xC2\xA0" "5,2\n", no_flags, 1, 1,
+                     "\"1\\u00A05\" is not a number"},
+        BadInputCase{"byte_order_mark_inside_escaped", "1,2\n\xEF\xBB\xBF" "3,4\n", no_flags, 2, 1,
+                     "\"\\uFEFF3\" is not a number"},
+        BadInputCase{"bytes_that_are_no_utf8_escaped", "1,\xFF\n", no_flags, 1, 2, "\"\\xFF\" is not a number"},
+        BadInputCase{"thousands_and_decimal_marks", "1.000,5;2\n", no_flags, 1, 1, "\"1.000,5\" is not a number"}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
