@@ -20,25 +20,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <exception>
-#include <string>
+#include "worksheet/host_error.h"
 
 namespace quorvel::worksheet {
-
-class HostError : public std::exception {
- public:
-  HostError(HRESULT hr, std::wstring description = {}, std::wstring source = {})
-      : hr_(hr), description_(std::move(description)), source_(std::move(source)) {}
-  HRESULT hresult() const noexcept { return hr_; }
-  const std::wstring& description() const noexcept { return description_; }
-  const std::wstring& source() const noexcept { return source_; }
-  const char* what() const noexcept override { return "the host call failed"; }
-
- private:
-  HRESULT hr_;
-  std::wstring description_;
-  std::wstring source_;
-};
 
 // =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]): the convex
 // hull of the selected points as a closed polygon, smoothed and scaled on

@@ -62,7 +62,7 @@ Polygon polygon_of(Form form, const std::vector<Point>& points) {
       break;
     case Form::VariantByReference:
       polygon.held = points_array(points, VT_VARIANT);
-      polygon.argument = Variant::referring_to(&polygon.held.get());
+      polygon.argument = reference_to(polygon.held.get());
       break;
     case Form::Range:
     case Form::RangeOfCellObjects:
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, CellValues, ::testing::Bool(),
 // the closing row.
 TEST_F(WorksheetTest, EveryUseReadsTheCellAgainAndTheLastRowNever) {
   auto range = RangeDouble::with_points(closed_polygon(5));
-  range->set(6, 1, Variant::from_string(L"never read"));
+  range->set(6, 1, from_string(L"never read"));
   Variant argument = range->argument();
   LONG order = 2;  // q = 3
   run_blended(argument, order);

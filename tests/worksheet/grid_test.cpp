@@ -73,7 +73,7 @@ TEST_F(GridTest, OnlyTwoDimensionalArraysCanBeRead) {
 TEST_F(GridTest, ArraysHeldByReferenceReadAsTheArray) {
   Variant array = points_array(five_points);
   Variant by_array_reference = Variant::referring_to_array(&V_ARRAY(&array.get()), VT_R8);
-  Variant by_variant_reference = Variant::referring_to(&array.get());
+  Variant by_variant_reference = reference_to(array.get());
   for (const Variant* argument : {&by_array_reference, &by_variant_reference}) {
     EXPECT_EQ(worksheet::row_count(argument->get()), 5);
     EXPECT_EQ(worksheet::to_double(cell(argument->get(), 4, 1).get()), 7);
@@ -149,7 +149,7 @@ TEST_F(GridTest, RangeCellsBelowAndRightOfTheRangeReadAsEmpty) {
 TEST_F(GridTest, RangeCountIsConvertedLikeAnyValue) {
   auto range = RangeDouble::create(0);
   Variant argument = range->argument();
-  range->set_count(Variant::from_string(L"3"));
+  range->set_count(from_string(L"3"));
   EXPECT_EQ(worksheet::row_count(argument.get()), 3);
   range->set_count(Variant::from_double(2.5));  // 2.5 - 1 = 1.5 rounds to 2
   EXPECT_EQ(worksheet::row_count(argument.get()), 2);
@@ -161,7 +161,7 @@ TEST_F(GridTest, RangeCountIsConvertedLikeAnyValue) {
 TEST_F(GridTest, RangeHeldByReferenceIsARange) {
   auto range = RangeDouble::with_points(five_points);
   Variant direct = range->argument();
-  Variant by_variant_reference = Variant::referring_to(&direct.get());
+  Variant by_variant_reference = reference_to(direct.get());
   IDispatch* object = V_DISPATCH(&direct.get());
   VARIANT by_dispatch_reference;
   V_VT(&by_dispatch_reference) = VT_BYREF | VT_DISPATCH;
@@ -225,7 +225,7 @@ class Conversion
     Variant value = std::get<0>(GetParam()).value.make();
     switch (std::get<1>(GetParam())) {
       case Holder::Direct: convert(value.get()); break;
-      case Holder::Reference: convert(Variant::referring_to(&value.get()).get()); break;
+      case Holder::Reference: convert(reference_to(value.get()).get()); break;
       case Holder::CellObject: {
         auto range = RangeDouble::create(1);
         range->answer_cell_objects(true);
@@ -408,7 +408,7 @@ TEST_F(GridTest, EmptyPlusDoubleIsZeroPlusTheDouble) {
 TEST_F(GridTest, OnlyTheOmittedMarkerIsMissing) {
   Variant omitted = missing();
   EXPECT_TRUE(worksheet::is_missing(&omitted.get()));
-  EXPECT_TRUE(worksheet::is_missing(&Variant::referring_to(&omitted.get()).get()));
+  EXPECT_TRUE(worksheet::is_missing(&reference_to(omitted.get()).get()));
   EXPECT_TRUE(worksheet::is_missing(nullptr));
   for (const CellValue& value : {CellValue::error(2015), CellValue::error(2042),
                                  CellValue::empty(), CellValue::of(0), CellValue::null()}) {
