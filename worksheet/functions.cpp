@@ -1,6 +1,9 @@
 #include "worksheet/functions.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -40,30 +43,48 @@ void hand_over(Variant value, VARIANT* result) {
 // element (i, 1) true for every row i from 1; row 0 and column 0 empty.
 Variant selection_table(int32_t rows) {
   SafeArray table = SafeArray::create(VT_VARIANT, {0, rows}, {0, 1});
-  {
+  if (rows >= 1) {
     const ArrayLock lock(table.get());
-    for (int32_t i = 1; i <= rows; ++i)
-      Variant::from_bool(true).move_to(*static_cast<VARIANT*>(lock.element(i, 1)));
+    // The rows of one column lie side by side; the elements are empty.
+    VARIANT* column = static_cast<VARIANT*>(lock.element(1, 1));
+    for (int32_t i = 0; i < rows; ++i) {
+      V_VT(&column[i]) = VT_BOOL;
+      V_BOOL(&column[i]) = VARIANT_TRUE;
+    }
   }
   return Variant::owning_array(table.release(), VT_VARIANT);
 }
 
+// The point table: rows left unset until the copy writes them.
+struct PointTable {
+  std::unique_ptr<Point[]> rows;
+  int32_t size = 0;
+  std::span<const Point> span() const { return {rows.get(), static_cast<size_t>(size)}; }
+};
+
 // The selected rows of the point argument, in row order. The flags are read
 // twice: once to size the table (by the caller), once to fill it.
-std::vector<Point> selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
-                                   int32_t selected) {
-  std::vector<Point> points = allocating([&] { return std::vector<Point>(selected); });
+PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
+                           int32_t selected) {
+  PointTable points;
+  if (selected > 0) {
+    points.rows = allocating([&] { return std::unique_ptr<Point[]>(new Point[selected]); });
+    points.size = selected;
+  }
   int32_t copied = 0;
   for (int32_t i = 1; i <= rows; ++i) {
     if (!flags.to_bool_null_as_false(i, 1)) continue;
     // A flag that turned true since the count has no row in the table.
     if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
-    Point& point = points[copied++];
+    Point& point = points.rows[copied++];
     point.x = points_cells.to_double(i, 1);
     point.y = points_cells.to_double(i, 2);
   }
   // Nothing selected: there is no hull to build.
   if (copied == 0) raise(ErrorKind::SubscriptOutOfRange);
+  // Rows whose flag turned false since the count stay at 0, as the table
+  // was allocated.
+  std::fill(points.rows.get() + copied, points.rows.get() + selected, Point{0, 0});
   return points;
 }
 
@@ -109,14 +130,14 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
       if (flags.to_bool_null_as_false(i, 1)) ++selected;
   }
 
-  std::vector<Point> points;
+  PointTable points;
   {
     GridCells points_cells(points_argument, rows, 2);
     points = selected_points(points_cells, rows, flags, selected);
   }
   auto statement = [](auto&& step) { skipping(step); };
   std::optional<VariantTable> outcome =
-      outline<VariantOps>(points, [&] { return options_of(order, ratio); }, statement);
+      outline<VariantOps>(points.span(), [&] { return options_of(order, ratio); }, statement);
   hand_over(outcome ? outcome->release() : Variant(), result);
 }
 

@@ -184,6 +184,12 @@ void GridCells::prepare_array() {
   view.element_size = SafeArrayGetElemsize(held.array);
   view_ = view;
   source_ = Source::Array;
+  const ULONG size = in_place_size(view.element_type);
+  if (view.dimensions == 2 && size && view.element_size == size) {
+    in_memory_ = view.element_type;
+    first_row_ = view.lower_row;
+    first_column_ = view.lower_column;
+  }
 }
 
 // Takes the block's value when it has the block's shape: a two-dimensional
@@ -210,6 +216,9 @@ bool GridCells::prepare_block(IDispatch* object) {
                       static_cast<char*>(array->pvData), sizeof(VARIANT)};
     locked_ = true;
     block_ = std::move(value);
+    in_memory_ = VT_VARIANT;
+    first_row_ = 1;
+    first_column_ = 1;
     return true;
   }
   const bool single = block_rows_ == 1 && block_columns_ == 1;
@@ -264,7 +273,7 @@ Variant GridCells::cell(int32_t row, int32_t column) {
   return value;
 }
 
-double GridCells::to_double(int32_t row, int32_t column) {
+double GridCells::converted_to_double(int32_t row, int32_t column) {
   if (const VARIANT* value = variant_in_place(row, column)) {
     if (V_VT(value) == VT_R8) return V_R8(value);
   } else if (source_ == Source::Array && view_.element_type == VT_R8) {
@@ -273,7 +282,7 @@ double GridCells::to_double(int32_t row, int32_t column) {
   return worksheet::to_double(cell(row, column).get());
 }
 
-bool GridCells::to_bool_null_as_false(int32_t row, int32_t column) {
+bool GridCells::converted_to_bool(int32_t row, int32_t column) {
   if (const VARIANT* value = variant_in_place(row, column)) {
     if (V_VT(value) == VT_BOOL) return V_BOOL(value) != VARIANT_FALSE;
   }

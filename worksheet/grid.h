@@ -75,9 +75,19 @@ class GridCells {
   ~GridCells();
 
   Variant cell(int32_t row, int32_t column);
-  // to_double(cell(row, column)) and to_bool_null_as_false(cell(...)).
-  double to_double(int32_t row, int32_t column);
-  bool to_bool_null_as_false(int32_t row, int32_t column);
+  // to_double(cell(row, column)) and to_bool_null_as_false(cell(...)); the
+  // common cases inline, as they run once per cell of a large argument.
+  double to_double(int32_t row, int32_t column) {
+    if (const VARIANT* value = variant_at(row, column); value && V_VT(value) == VT_R8)
+      return V_R8(value);
+    if (const double* value = double_at(row, column)) return *value;
+    return converted_to_double(row, column);
+  }
+  bool to_bool_null_as_false(int32_t row, int32_t column) {
+    if (const VARIANT* value = variant_at(row, column); value && V_VT(value) == VT_BOOL)
+      return V_BOOL(value) != VARIANT_FALSE;
+    return converted_to_bool(row, column);
+  }
 
   // True once an object's cells came as one block.
   bool read_as_block() const noexcept { return source_ == Source::Block; }
@@ -93,6 +103,26 @@ class GridCells {
     ULONG element_size = 0;
   };
 
+  // The element in memory once the reader knows it holds VARIANTs (or
+  // doubles) of the right size and the index is within the bounds; null
+  // otherwise, and then the full rules decide.
+  const VARIANT* variant_at(int32_t row, int32_t column) const noexcept {
+    return in_memory_ == VT_VARIANT ? static_cast<const VARIANT*>(in_bounds(row, column)) : nullptr;
+  }
+  const double* double_at(int32_t row, int32_t column) const noexcept {
+    return in_memory_ == VT_R8 ? static_cast<const double*>(in_bounds(row, column)) : nullptr;
+  }
+  const void* in_bounds(int32_t row, int32_t column) const noexcept {
+    // Unsigned: an index below the first is far beyond the last.
+    const uint32_t r = static_cast<uint32_t>(row) - static_cast<uint32_t>(first_row_);
+    const uint32_t c = static_cast<uint32_t>(column) - static_cast<uint32_t>(first_column_);
+    if (r >= static_cast<uint32_t>(view_.rows) || c >= static_cast<uint32_t>(view_.columns))
+      return nullptr;
+    return view_.data + (static_cast<size_t>(c) * static_cast<uint32_t>(view_.rows) + r) *
+                            view_.element_size;
+  }
+  double converted_to_double(int32_t row, int32_t column);
+  bool converted_to_bool(int32_t row, int32_t column);
   void prepare();
   void prepare_array();
   bool prepare_block(IDispatch* object);
@@ -107,6 +137,12 @@ class GridCells {
   Source source_ = Source::Unread;
   ArrayView view_;
   bool locked_ = false;
+  // VT_VARIANT or VT_R8 once the cells are such elements in memory, with
+  // (first_row_, first_column_) the index of their first element; else
+  // VT_EMPTY.
+  VARTYPE in_memory_ = VT_EMPTY;
+  int32_t first_row_ = 0;
+  int32_t first_column_ = 0;
   std::optional<Variant> block_;
   ComRef<IDispatch> object_;
 };
