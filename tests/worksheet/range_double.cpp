@@ -316,6 +316,7 @@ HRESULT RangeDouble::resize(DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* 
   const VARIANT& columns = parameters->rgvarg[0];
   const VARIANT& rows = parameters->rgvarg[1];
   if (V_VT(&rows) != VT_I4 || V_VT(&columns) != VT_I4) return DISP_E_TYPEMISMATCH;
+  state_->last_resize = {V_I4(&rows), V_I4(&columns)};
   if (V_I4(&rows) < 1 || V_I4(&columns) < 1)
     return excel_failure(exception, {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 1004),
                                      L"Application-defined or object-defined error"});

@@ -80,6 +80,8 @@ class RangeDouble final : public IDispatch {
   int cell_value_reads() const { return state_->cell_value_reads; }  // of cell objects
   int value_reads() const { return state_->value_reads; }  // of the range's own value
   int resize_calls() const { return state_->resize_calls; }
+  // The (rows, columns) of the last Resize.
+  std::pair<int32_t, int32_t> last_resize() const { return state_->last_resize; }
   int block_value_reads() const { return state_->block_value_reads; }
   // Every IDispatch call (GetIDsOfNames and Invoke) on the range and on the
   // objects it hands out.
@@ -126,6 +128,7 @@ class RangeDouble final : public IDispatch {
     bool serve_blocks = false;
     bool blocks_transposed = false;
     int resize_calls = 0;
+    std::pair<int32_t, int32_t> last_resize{0, 0};
     int block_value_reads = 0;
     int host_calls = 0;
     int total_reads = 0;
