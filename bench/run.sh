@@ -3,6 +3,9 @@
 #
 #   bench/run.sh [--readme] [extra Google Benchmark flags...]
 #
+# The hull and blended-curve programs run natively; the call benchmark is
+# cross-built for i686 and x86_64 (build/bench-i686, build/bench-x86_64) and
+# runs under Wine, each build in its own prefix.
 # --readme also writes the table into bench/README.md. The JSON goes to
 # build/bench/results/ (or $QUORVEL_BENCH_BUILD/results/). Set
 # QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark;
@@ -43,5 +46,21 @@ run() {
 
 run quorvel_bench_hull "$results/hull.json" "$@"
 run quorvel_bench_blended "$results/blended.json" "$@"
-python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "${update_readme[@]}" \
-  | tee "$results/table.md"
+
+# The whole call through IDispatch::Invoke, for both DLLs.
+call_results=()
+for arch in i686 x86_64; do
+  cross=$root/build/bench-$arch
+  wine_arch=win32
+  [ $arch = x86_64 ] && wine_arch=win64
+  cmake -S "$root" -B "$cross" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null
+  cmake --build "$cross" --target quorvel_bench_call Quorvel wine_prefix -j "$(nproc)" >/dev/null
+  json=$results/call-$arch.json
+  "$root/cmake/wine-run.sh" $wine_arch "$cross/wine-prefix" "$cross/bench/quorvel_bench_call.exe" \
+    "Z:$cross/addin/Quorvel.dll" "Z:$json" "$repetitions"
+  call_results+=(--call "$arch=$json")
+done
+
+python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "${call_results[@]}" \
+  "${update_readme[@]}" | tee "$results/table.md"
