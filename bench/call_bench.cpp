@@ -154,39 +154,37 @@ double time_quorvel(IDispatch* object, Variant& points, const Variant& selection
   return seconds;
 }
 
-// The floor: one plain pass that reads every cell of the VARIANT array.
-double time_plain_read(const Variant& points, double& sink) {
+// Times one pass over every cell of the VARIANT array, `value(cell)` giving
+// the double each cell adds to the sink.
+template <class Value>
+double time_pass(const Variant& points, double& sink, Value&& value) {
   SAFEARRAY* array = V_ARRAY(&points.get());
   const double start = now_seconds();
   VARIANT* data = nullptr;
   SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
   const size_t cells = static_cast<size_t>(array->rgsabound[0].cElements) * array->rgsabound[1].cElements;
   double total = 0;
-  for (size_t i = 0; i < cells; ++i) total += V_VT(&data[i]) == VT_R8 ? V_R8(&data[i]) : 0.0;
+  for (size_t i = 0; i < cells; ++i) total += value(data[i]);
   SafeArrayUnaccessData(array);
   const double seconds = now_seconds() - start;
   sink += total;
   return seconds;
 }
 
-// One VariantChangeTypeEx to VT_R8 per cell of the VARIANT array.
+// The floor: one plain pass that reads every cell.
+double time_plain_read(const Variant& points, double& sink) {
+  return time_pass(points, sink,
+                   [](const VARIANT& cell) { return V_VT(&cell) == VT_R8 ? V_R8(&cell) : 0.0; });
+}
+
+// One VariantChangeTypeEx to VT_R8 per cell.
 double time_change_type(const Variant& points, double& sink) {
-  SAFEARRAY* array = V_ARRAY(&points.get());
-  const double start = now_seconds();
-  VARIANT* data = nullptr;
-  SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
-  const size_t cells = static_cast<size_t>(array->rgsabound[0].cElements) * array->rgsabound[1].cElements;
-  double total = 0;
   VARIANT converted;
   VariantInit(&converted);
-  for (size_t i = 0; i < cells; ++i) {
-    VariantChangeTypeEx(&converted, &data[i], LOCALE_USER_DEFAULT, 0, VT_R8);
-    total += V_R8(&converted);
-  }
-  SafeArrayUnaccessData(array);
-  const double seconds = now_seconds() - start;
-  sink += total;
-  return seconds;
+  return time_pass(points, sink, [&](VARIANT& cell) {
+    VariantChangeTypeEx(&converted, &cell, LOCALE_USER_DEFAULT, 0, VT_R8);
+    return V_R8(&converted);
+  });
 }
 
 // The fresh memory a call with no selection argument must fill: the

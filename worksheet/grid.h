@@ -89,9 +89,6 @@ class GridCells {
     return converted_to_bool(row, column);
   }
 
-  // True once an object's cells came as one block.
-  bool read_as_block() const noexcept { return source_ == Source::Block; }
-
  private:
   enum class Source { Unread, Array, Block, Object, Other };
   struct ArrayView {
