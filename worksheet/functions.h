@@ -7,10 +7,10 @@
 //   - quorvel::Error for the kinds macro code knows (type mismatch, subscript
 //     out of range, overflow, invalid use of null, division by zero, out of
 //     memory);
-//   - quorvel::worksheet::HostError when a call into the host (a Range's
-//     property or default member, an object's default value) fails, carrying
-//     the host's HRESULT and text; also for the rare OLE Automation failure
-//     that no error kind describes (a locked array), carrying its HRESULT.
+//   - quorvel::worksheet::HostError (host_error.h) when a call into the host
+//     (a Range's property or default member, an object's default value)
+//     fails, carrying the host's HRESULT and text; also for the rare OLE
+//     Automation failure that no error kind describes (a locked array).
 // *result is left empty on every failure. Nothing else escapes: the COM
 // boundary catches these two and maps them to HRESULTs and error info.
 // A null pointer for an optional argument counts as omitted; for a table, or

@@ -105,6 +105,26 @@ INSTANTIATE_TEST_SUITE_P(Arrays, ElementType,
                          ::testing::Values(VT_VARIANT, VT_R8, VT_R4, VT_I4, VT_I2, VT_UI1, VT_BOOL,
                                            VT_DATE, VT_CY, VT_DECIMAL, VT_BSTR));
 
+// The element type a VARIANT claims for its array must be what the array
+// holds: elements of another size are never read as doubles or VARIANTs.
+TEST_F(GridTest, ArrayOfAnotherElementSizeThanItsTypeIsATypeMismatch) {
+  Variant integers = array_of(VT_I4, {1, 2}, {1, 2}, [](int32_t, int32_t) {
+    return Variant::from_int32(1);
+  });
+  Variant doubles = array_of(VT_R8, {1, 2}, {1, 2}, [](int32_t, int32_t) {
+    return Variant::from_double(1);
+  });
+  for (const auto& [array, claimed] : {std::pair{&integers, VARTYPE{VT_R8}},
+                                       std::pair{&doubles, VARTYPE{VT_VARIANT}}}) {
+    SAFEARRAY* held = V_ARRAY(&array->get());
+    Variant argument = Variant::referring_to_array(&held, claimed);
+    EXPECT_EQ(raised([&] { cell(argument.get(), 2, 2); }), ErrorKind::TypeMismatch);
+    EXPECT_EQ(raised([&] { run_quorvel(argument); }), ErrorKind::TypeMismatch);
+    LONG order = 0;
+    EXPECT_EQ(raised([&] { run_blended(argument, order); }), ErrorKind::TypeMismatch);
+  }
+}
+
 // ---- values that are neither a Range nor an array ----
 
 class SingleValue : public WorksheetTest, public ::testing::WithParamInterface<CellValue> {};
