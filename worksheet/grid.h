@@ -90,7 +90,7 @@ class GridCells {
   }
 
  private:
-  enum class Source { Unread, Array, Block, Object, Other };
+  enum class Source { Unread, Array, Block, Object };
   struct ArrayView {
     SAFEARRAY* array = nullptr;
     VARTYPE element_type = VT_EMPTY;
