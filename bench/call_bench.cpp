@@ -271,23 +271,19 @@ int wmain(int argc, wchar_t** argv) {
       cases.push_back({"r8_array", n, [in, o] { return time_quorvel(o, in->doubles, missing(), missing()); }, no_calls});
       cases.push_back({"selection", n, [in, o] { return time_quorvel(o, in->variants, in->selection, missing()); }, no_calls});
       cases.push_back({"order_2", n, [in, o] { return time_quorvel(o, in->variants, missing(), Variant::from_int32(2)); }, no_calls});
-      cases.push_back({"range", n,
-                       [in, o] {
-                         Variant range = in->range->argument();
-                         in->range->reset_calls();
-                         return time_quorvel(o, range, missing(), missing());
-                       },
-                       [in] { return in->range->calls(); }});
-      // A Range that cannot be read as a block: every cell is one call.
-      if (n <= 100000) {
-        cases.push_back({"range_cell_by_cell", n,
-                         [in, o] {
-                           Variant range = in->range_cells->argument();
-                           in->range_cells->reset_calls();
-                           return time_quorvel(o, range, missing(), missing());
+      // Quorvel over a Range, with the calls the Range received.
+      const auto range_case = [&](const char* name, BenchRange* range) {
+        cases.push_back({name, n,
+                         [range, o] {
+                           Variant argument = range->argument();
+                           range->reset_calls();
+                           return time_quorvel(o, argument, missing(), missing());
                          },
-                         [in] { return in->range_cells->calls(); }});
-      }
+                         [range] { return range->calls(); }});
+      };
+      range_case("range", in->range.get());
+      // A Range that cannot be read as a block: every cell is one call.
+      if (n <= 100000) range_case("range_cell_by_cell", in->range_cells.get());
     }
     std::mt19937 shuffle(20261218);
     std::vector<size_t> order(cases.size());
