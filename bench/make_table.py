@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Turns the JSON of quorvel_bench_hull, quorvel_bench_blended and
-tool_bench.py into the Markdown tables of bench/README.md: time per point of
-every implementation, ours against the fastest peer and the floor, the tool
-against qconvex, and the targets met or not.
+tool_bench.py and quorvel_bench_call into the Markdown tables of
+bench/README.md: time per point of every implementation, ours against the
+fastest peer and the floor, the tool against qconvex, the whole call under
+Wine against a plain read of its cells, and the targets met or not.
 
-    make_table.py HULL_JSON BLENDED_JSON [TOOL_JSON] [--readme README.md]
+    make_table.py HULL_JSON BLENDED_JSON [TOOL_JSON] [--call ARCH=CALL_JSON ...] [--readme README.md]
 
 With --readme the tables replace the text between the two table markers of
 that file; otherwise they go to standard output."""
@@ -45,6 +46,23 @@ TOOL_TARGETS = [(f"tool, 10^{len(str(rows)) - 1} rows{label}: {what}", rows, var
                     ("wall time ours / qconvex", 10**6, "time", 0.25),
                     ("peak memory ours / qconvex", 10**6, "memory", 1.0),
                     ("peak memory ours (MiB)", 10**7, "MiB", 300))]
+# The whole call: Quorvel on a 10^6 x 2 VT_VARIANT array against one plain
+# read of the same cells, on each build.
+CALL_LIMIT = 10.0
+CALL_ROWS = 10**6
+# The call benchmark's cases, in the order of the table's columns.
+CALL_CASES = [
+    ("plain_read", "plain read"),
+    ("change_type", "VariantChangeTypeEx per cell"),
+    ("fresh_tables", "fresh tables"),
+    ("hull_alone", "hull alone"),
+    ("variant_array", "VT_VARIANT array"),
+    ("r8_array", "VT_R8 array"),
+    ("selection", "with a selection column"),
+    ("order_2", "order 2"),
+    ("range", "Range, block read"),
+    ("range_cell_by_cell", "Range, cell by cell"),
+]
 
 
 def load(path):
@@ -178,6 +196,44 @@ def blended_lines(document):
     return lines, ratio
 
 
+def call_tables(call_documents):
+    """The call benchmark's tables, one per build, and the target lines."""
+    lines, targets = [], []
+    for arch, document in call_documents:
+        results = {(r["name"], int(r["rows"])): r for r in document.get("results", [])}
+        sizes = sorted({rows for _, rows in results})
+        lines += [f"**{arch}** ({document.get('bits', '?')}-bit): milliseconds per call, "
+                  "the fastest of the repetitions.", "",
+                  "| rows | " + " | ".join(title for _, title in CALL_CASES) +
+                  " | VT_VARIANT array / plain read | calls into the Range (block; cell by cell) |",
+                  "|---:|" + "---:|" * len(CALL_CASES) + "---:|---|"]
+        for rows in sizes:
+            cells = []
+            for name, _ in CALL_CASES:
+                r = results.get((name, rows))
+                cells.append(fmt(r["seconds"] * 1e3, 3) if r else "n/a")
+            array, floor = results.get(("variant_array", rows)), results.get(("plain_read", rows))
+            ratio = array["seconds"] / floor["seconds"] if array and floor else None
+            block = results.get(("range", rows), {}).get("range_calls")
+            cell_by_cell = results.get(("range_cell_by_cell", rows), {}).get("range_calls")
+            calls = f"{block if block is not None else 'n/a'}; " \
+                    f"{cell_by_cell if cell_by_cell is not None else 'not run'}"
+            lines.append(f"| {rows:,} | " + " | ".join(cells) + f" | {fmt(ratio)} | {calls} |")
+        lines.append("")
+        array, floor = results.get(("variant_array", CALL_ROWS)), results.get(("plain_read", CALL_ROWS))
+        ratio = array["seconds"] / floor["seconds"] if array and floor else None
+        targets.append(f"| {arch}: Quorvel on a 10^6 x 2 VT_VARIANT array / plain read | "
+                       f"{CALL_LIMIT:g} | {fmt(ratio, 3)} | {verdict(ratio, CALL_LIMIT)} |")
+        block_calls = {rows: results.get(("range", rows), {}).get("range_calls") for rows in sizes}
+        counts = sorted({c for c in block_calls.values() if c is not None})
+        flat = len(counts) == 1
+        shown = ", ".join(str(c) for c in counts) if counts else "n/a"
+        targets.append(f"| {arch}: calls into a Range per call, 10^3 to 10^6 rows | "
+                       f"the same at every size | {shown} | "
+                       f"{'met' if flat else ('not measured' if not counts else '**not met**')} |")
+    return lines, targets
+
+
 def machine_line(document):
     context = document.get("context", {})
     return (f"Machine: {context.get('cpu_model', 'unknown CPU')}, nproc {context.get('nproc', context.get('num_cpus', '?'))}; "
@@ -224,16 +280,18 @@ def tool_target_lines(document):
     return lines
 
 
-def render(hull_document, blended_document, tool_document):
+def render(hull_document, blended_document, tool_document, call_documents=()):
     table, order = collect_hull(hull_document)
     hull, peers = hull_tables(table, order)
     blended, blended_ratio = blended_lines(blended_document)
     tool = tool_lines(tool_document)
+    tool_section = ["", "### Command-line tool against qconvex", ""] + tool if tool else []
+    calls, call_targets = call_tables(call_documents)
+    call_section = ["", "### The whole call under Wine", ""] + calls if calls else []
     return "\n".join([machine_line(hull_document), "", "### Hull", ""] + hull +
-                     ["", "### Blended curve", ""] + blended +
-                     (["", "### Command-line tool against qconvex", ""] + tool if tool else []) +
+                     ["", "### Blended curve", ""] + blended + tool_section + call_section +
                      ["", "### Targets", ""] + target_lines(table, peers, blended_ratio) +
-                     tool_target_lines(tool_document)) + "\n"
+                     tool_target_lines(tool_document) + call_targets) + "\n"
 
 
 def replace_in_readme(path, text):
@@ -252,10 +310,13 @@ def main():
     parser.add_argument("hull_json")
     parser.add_argument("blended_json")
     parser.add_argument("tool_json", nargs="?")
+    parser.add_argument("--call", action="append", default=[], metavar="ARCH=JSON",
+                        help="the call benchmark's JSON of one build")
     parser.add_argument("--readme", help="replace the results section of this file")
     args = parser.parse_args()
     tool = load(args.tool_json) if args.tool_json else {}
-    text = render(load(args.hull_json), load(args.blended_json), tool)
+    calls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.call)]
+    text = render(load(args.hull_json), load(args.blended_json), tool, calls)
     if args.readme:
         replace_in_readme(args.readme, text)
     sys.stdout.write(text)

@@ -3,6 +3,9 @@
 #
 #   bench/run.sh [--readme] [extra Google Benchmark flags...]
 #
+# The hull and blended-curve programs run natively; the call benchmark is
+# cross-built for i686 and x86_64 (build/bench-i686, build/bench-x86_64) and
+# runs under Wine, each build in its own prefix.
 # --readme also writes the table into bench/README.md. The JSON goes to
 # build/bench/results/ (or $QUORVEL_BENCH_BUILD/results/). Set
 # QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark;
@@ -49,5 +52,21 @@ run quorvel_bench_blended "$results/blended.json" "$@"
 # The tool against qconvex, whole processes; its inputs stay in the build tree.
 QUORVEL_BENCH_REPETITIONS=$repetitions python3 "$root/bench/tool_bench.py" "$build/cli/quorvel" \
   "$build/bench/tool-inputs" "$results/tool.json"
+
+# The whole call through IDispatch::Invoke, for both DLLs.
+call_results=()
+for arch in i686 x86_64; do
+  cross=$root/build/bench-$arch
+  wine_arch=win32
+  [ $arch = x86_64 ] && wine_arch=win64
+  (cd "$root" && cmake --preset "$arch" -B "$cross" >/dev/null)
+  cmake --build "$cross" --target quorvel_bench_call Quorvel wine_prefix -j "$(nproc)" >/dev/null
+  json=$results/call-$arch.json
+  "$root/cmake/wine-run.sh" $wine_arch "$cross/wine-prefix" "$cross/bench/quorvel_bench_call.exe" \
+    "Z:$cross/addin/Quorvel.dll" "Z:$json" "$repetitions"
+  call_results+=(--call "$arch=$json")
+done
+
 python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
+  "${call_results[@]}" \
   "${update_readme[@]}" | tee "$results/table.md"

@@ -1,29 +1,17 @@
 // The blended curve of a closed polygon: each edge gets `order` further
 // points on the cubic Lagrange interpolant of four consecutive vertices.
 //
-// The algorithm is written once, over an `Ops` policy that says how a cell is
-// read and what arithmetic a cell value takes part in, so that the worksheet
-// layer runs it on VARIANT cells with VARIANT arithmetic and the command-line
-// tool on doubles, with the same operations in the same order. A policy has:
-//
-//   Ops::Value, Ops::Table                        a cell value; a rows x 2 result
-//   Ops::Value{}                                  the empty value of a fresh
-//                                                 element, which sum counts as 0
-//   int32_t Ops::vertex_count(const Grid&)        the row count less one
-//   Value   Ops::cell(const Grid&, int32_t r, int32_t c)   rows, columns from 1
-//   Table   Ops::make_table(int32_t rows)         rows x 2, every element empty;
-//                                                 rows < 1 fails (subscript)
-//   Value   Ops::product(const Value& cell, double factor)
-//   Value   Ops::sum(const Value& a, const Value& b)
-//   Value   Ops::from_double(double), double Ops::to_double(const Value&)
-//   void    Ops::set(Table&, r, c, Value)
-//   void    Ops::copy_row(Table&, int32_t from, int32_t to)
+// The algorithm is written once, over a cell policy (cell_policy.h), so
+// that the worksheet layer runs it on VARIANT cells with VARIANT arithmetic
+// and the command-line tool on doubles, with the same operations in the
+// same order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "geometry/cell_policy.h"
 #include "geometry/checked.h"
 #include "geometry/error.h"
 
@@ -53,6 +41,7 @@ class BlendingWeights {
 // Adds 1 to `order` (the caller sees the increment, also when a later step
 // fails) and returns the closed curve of N x q + 1 rows, q being the new order.
 template <class Ops, class Grid>
+  requires CellPolicy<Ops, Grid>
 typename Ops::Table blended(const Grid& polygon, int32_t& order) {
   const int32_t q = checked_add(order, 1);
   order = q;
@@ -61,6 +50,7 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
   BlendingWeights weights(q);
   typename Ops::Table result = Ops::make_table(checked_add(row_total, 1));
   weights.fill();
+  auto&& cells = Ops::cells(polygon, vertices, 2);
 
   int32_t k = 1;
   for (int32_t segment = 1; segment <= vertices; ++segment) {
@@ -73,8 +63,8 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
       int32_t v = segment;
       for (int32_t node = 1; node <= 4; ++node) {
         const double w = weights.at(node, step);
-        x = Ops::sum(x, Ops::product(Ops::cell(polygon, v, 1), w));
-        y = Ops::sum(y, Ops::product(Ops::cell(polygon, v, 2), w));
+        x = Ops::sum(x, Ops::product(Ops::cell(cells, v, 1), w));
+        y = Ops::sum(y, Ops::product(Ops::cell(cells, v, 2), w));
         v = v == vertices ? 1 : v + 1;
       }
       Ops::set(result, k, 1, std::move(x));
@@ -82,7 +72,8 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
       ++k;
     }
   }
-  Ops::copy_row(result, 1, k);
+  Ops::copy_element(result, 1, k, 1);
+  Ops::copy_element(result, 1, k, 2);
   return result;
 }
 

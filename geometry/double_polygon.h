@@ -66,6 +66,7 @@ class DoubleTable {
   std::unique_ptr<DoubleElement[], Free> cells_;
 };
 
+// The cell policy (cell_policy.h) on doubles.
 struct DoubleOps {
   using Value = double;
   using Table = DoubleTable;
@@ -74,6 +75,11 @@ struct DoubleOps {
   // first), or a result table read as a grid.
   static int32_t vertex_count(std::span<const Point> polygon);
   static int32_t vertex_count(const DoubleTable& polygon) { return polygon.rows() - 1; }
+  // Doubles in memory need no reader of their own: the grid serves.
+  static std::span<const Point> cells(std::span<const Point> polygon, int32_t, int32_t) {
+    return polygon;
+  }
+  static const DoubleTable& cells(const DoubleTable& polygon, int32_t, int32_t) { return polygon; }
   static double cell(std::span<const Point> polygon, int32_t r, int32_t c) {
     if (r < 1 || static_cast<size_t>(r) > polygon.size() || c < 1 || c > 2)
       raise(ErrorKind::SubscriptOutOfRange);
@@ -90,10 +96,11 @@ struct DoubleOps {
   static double from_double(double value) { return value; }
   static double to_double(double value) { return value; }
   static void set(Table& table, int32_t r, int32_t c, double value) { table.at(r, c) = value; }
-  static void copy_row(Table& table, int32_t from, int32_t to) {
-    table.at(to, 1) = table.at(from, 1);
-    table.at(to, 2) = table.at(from, 2);
+  static void copy_element(Table& table, int32_t from, int32_t to, int32_t c) {
+    table.at(to, c) = table.at(from, c);
   }
+  // A result read as the grid of the next step.
+  static const DoubleTable& grid(const Table& table) { return table; }
 };
 
 inline DoubleTable blended(std::span<const Point> polygon, int32_t& order) {
@@ -105,5 +112,8 @@ inline DoubleTable scaled(std::span<const Point> polygon, double ratio) {
 inline DoubleTable scaled(const DoubleTable& polygon, double ratio) {
   return scaled<DoubleOps>(polygon, ratio);
 }
+
+static_assert(CellPolicy<DoubleOps, std::span<const Point>>);
+static_assert(TablePolicy<DoubleOps>);
 
 }  // namespace quorvel

@@ -1,28 +1,31 @@
 // A closed polygon scaled by `ratio` about the arithmetic mean of its
 // vertices (rows 1..N; the closing row is neither read nor counted).
 //
-// Written once over the same `Ops` policy as the blended curve (blended.h).
+// Written once over the cell policy of the blended curve (cell_policy.h).
 // Each element is (mean x (1 - ratio)) + (coordinate x ratio), in that
 // grouping: the mean is not subtracted from the coordinate first.
 #pragma once
 
 #include <cstdint>
 
+#include "geometry/cell_policy.h"
 #include "geometry/checked.h"
 #include "geometry/error.h"
 
 namespace quorvel {
 
 template <class Ops, class Grid>
+  requires CellPolicy<Ops, Grid>
 typename Ops::Table scaled(const Grid& polygon, double ratio) {
   const int32_t vertices = Ops::vertex_count(polygon);
   typename Ops::Table result = Ops::make_table(checked_add(vertices, 1));
+  auto&& cells = Ops::cells(polygon, vertices, 2);
 
   double sum_x = 0;
   double sum_y = 0;
   for (int32_t i = 1; i <= vertices; ++i) {
-    sum_x = Ops::to_double(Ops::sum(Ops::from_double(sum_x), Ops::cell(polygon, i, 1)));
-    sum_y = Ops::to_double(Ops::sum(Ops::from_double(sum_y), Ops::cell(polygon, i, 2)));
+    sum_x = Ops::to_double(Ops::sum(Ops::from_double(sum_x), Ops::cell(cells, i, 1)));
+    sum_y = Ops::to_double(Ops::sum(Ops::from_double(sum_y), Ops::cell(cells, i, 2)));
   }
   // A single row leaves 0 / 0: a failed division, never a NaN result.
   if (vertices == 0) raise(ErrorKind::DivisionByZero, ErrorCause::SingleRow);
@@ -32,12 +35,13 @@ typename Ops::Table scaled(const Grid& polygon, double ratio) {
   for (int32_t i = 1; i <= vertices; ++i) {
     Ops::set(result, i, 1,
              Ops::sum(Ops::from_double(mean_x * (1.0 - ratio)),
-                      Ops::product(Ops::cell(polygon, i, 1), ratio)));
+                      Ops::product(Ops::cell(cells, i, 1), ratio)));
     Ops::set(result, i, 2,
              Ops::sum(Ops::from_double(mean_y * (1.0 - ratio)),
-                      Ops::product(Ops::cell(polygon, i, 2), ratio)));
+                      Ops::product(Ops::cell(cells, i, 2), ratio)));
   }
-  Ops::copy_row(result, 1, vertices + 1);
+  Ops::copy_element(result, 1, vertices + 1, 1);
+  Ops::copy_element(result, 1, vertices + 1, 2);
   return result;
 }
 

@@ -1,11 +1,16 @@
 #include "worksheet/functions.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <span>
+#include <optional>
 #include <vector>
 
 #include "geometry/blended.h"
 #include "geometry/error.h"
 #include "geometry/hull.h"
+#include "geometry/outline.h"
 #include "geometry/point.h"
 #include "geometry/scaled.h"
 #include "worksheet/grid.h"
@@ -38,91 +43,67 @@ void hand_over(Variant value, VARIANT* result) {
 // element (i, 1) true for every row i from 1; row 0 and column 0 empty.
 Variant selection_table(int32_t rows) {
   SafeArray table = SafeArray::create(VT_VARIANT, {0, rows}, {0, 1});
-  {
+  if (rows >= 1) {
     const ArrayLock lock(table.get());
-    for (int32_t i = 1; i <= rows; ++i)
-      Variant::from_bool(true).move_to(*static_cast<VARIANT*>(lock.element(i, 1)));
+    // The rows of one column lie side by side; the elements are empty.
+    VARIANT* column = static_cast<VARIANT*>(lock.element(1, 1));
+    for (int32_t i = 0; i < rows; ++i) {
+      V_VT(&column[i]) = VT_BOOL;
+      V_BOOL(&column[i]) = VARIANT_TRUE;
+    }
   }
   return Variant::owning_array(table.release(), VT_VARIANT);
 }
 
-bool is_selected(const VARIANT& selection, int32_t row) {
-  return to_bool_null_as_false(cell(selection, row, 1).get());
-}
+// The point table: rows left unset until the copy writes them.
+struct PointTable {
+  std::unique_ptr<Point[]> rows;
+  int32_t size = 0;
+  std::span<const Point> span() const { return {rows.get(), static_cast<size_t>(size)}; }
+};
 
 // The selected rows of the point argument, in row order. The flags are read
-// twice: once to size the table, once to fill it.
-std::vector<Point> selected_points(const VARIANT& points_argument, int32_t rows,
-                                   const VARIANT& selection, int32_t selected) {
-  std::vector<Point> points = allocating([&] { return std::vector<Point>(selected); });
+// twice: once to size the table (by the caller), once to fill it.
+PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
+                           int32_t selected) {
+  PointTable points;
+  if (selected > 0) {
+    points.rows = allocating([&] { return std::unique_ptr<Point[]>(new Point[selected]); });
+    points.size = selected;
+  }
   int32_t copied = 0;
   for (int32_t i = 1; i <= rows; ++i) {
-    if (!is_selected(selection, i)) continue;
+    if (!flags.to_bool_null_as_false(i, 1)) continue;
     // A flag that turned true since the count has no row in the table.
     if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
-    Point& point = points[copied++];
-    point.x = to_double(cell(points_argument, i, 1).get());
-    point.y = to_double(cell(points_argument, i, 2).get());
+    Point& point = points.rows[copied++];
+    point.x = points_cells.to_double(i, 1);
+    point.y = points_cells.to_double(i, 2);
   }
   // Nothing selected: there is no hull to build.
   if (copied == 0) raise(ErrorKind::SubscriptOutOfRange);
+  // Rows whose flag turned false since the count stay at 0, as the table
+  // was allocated.
+  std::fill(points.rows.get() + copied, points.rows.get() + selected, Point{0, 0});
   return points;
 }
 
-// ---- the closed polygon and the options ----
-
-VariantTable closed_polygon(const std::vector<Point>& points, const std::vector<int32_t>& hull) {
-  const int32_t count = static_cast<int32_t>(hull.size());
-  VariantTable polygon(count + 1);
-  // From here on a failing statement is skipped.
-  for (int32_t j = 1; j <= count; ++j) {
-    skipping([&] { polygon.set(j, 1, Variant::from_double(points[hull[j - 1] - 1].x)); });
-    skipping([&] { polygon.set(j, 2, Variant::from_double(points[hull[j - 1] - 1].y)); });
-  }
-  skipping([&] { polygon.copy_element(1, count + 1, 1); });
-  skipping([&] { polygon.copy_element(1, count + 1, 2); });
-  return polygon;
-}
-
-Variant blended_of(VARIANT& polygon, int32_t order) {
-  LONG order_variable = order;
-  Variant curve;
-  blended(&polygon, &order_variable, curve.out());
-  return curve;
-}
-
-Variant distance_of(VARIANT& polygon, double ratio) {
-  double ratio_variable = ratio;
-  Variant scaled;
-  distance(&polygon, &ratio_variable, scaled.out());
-  return scaled;
-}
-
-// Smooths and scales the closed polygon as order and ratio ask, in the skip
-// mode: a failure of Blended or distance leaves the result empty.
-Variant with_options(VariantTable& polygon, const VARIANT* order, const VARIANT* ratio) {
-  Variant polygon_argument = Variant::referring_to_array(polygon.address(), VT_VARIANT);
+// order and ratio as the options step takes them, each conversion one
+// statement of the skip mode: one that fails leaves the order 0 and the
+// ratio 0.
+OutlineOptions options_of(const VARIANT* order, const VARIANT* ratio) {
+  OutlineOptions options;
   int32_t order_value = 0;
-  double ratio_value = 0;
-  Variant result;
   skipping([&] {
     if (!is_missing(order)) order_value = to_int32(*order);
   });
-  if (is_missing(ratio)) {
-    if (order_value == 0) return polygon.release();
-    skipping([&] { result = blended_of(polygon_argument.get(), order_value); });
-    return result;
+  options.order = order_value;
+  if (!is_missing(ratio)) {
+    double ratio_value = 0;
+    skipping([&] { ratio_value = to_double(*ratio); });
+    options.ratio = ratio_value;
   }
-  skipping([&] { ratio_value = to_double(*ratio); });
-  if (order_value == 0) {
-    skipping([&] { result = distance_of(polygon_argument.get(), ratio_value); });
-  } else {
-    skipping([&] {
-      Variant curve = blended_of(polygon_argument.get(), order_value);
-      result = distance_of(curve.get(), ratio_value);
-    });
-  }
-  return result;
+  return options;
 }
 
 }  // namespace
@@ -134,22 +115,30 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
 
   Variant own_selection;  // where the table goes when there is no argument to hold it
   const VARIANT* selection = &examined(condRangeVector);
-  int32_t selected = 0;
-  if (is_missing(condRangeVector)) {
+  const bool selection_missing = is_missing(condRangeVector);
+  if (selection_missing) {
     // The caller's variable receives the table: condRangeVector is by reference.
     VARIANT& target = condRangeVector ? const_cast<VARIANT&>(*selection) : own_selection.get();
     selection_table(rows).move_to(target);
     selection = &target;
-    selected = rows;
-  } else {
+  }
+  GridCells flags(*selection, rows, 1);
+  int32_t selected = rows;
+  if (!selection_missing) {
+    selected = 0;
     for (int32_t i = 1; i <= rows; ++i)
-      if (is_selected(*selection, i)) ++selected;
+      if (flags.to_bool_null_as_false(i, 1)) ++selected;
   }
 
-  const std::vector<Point> points = selected_points(points_argument, rows, *selection, selected);
-  const std::vector<int32_t> hull = allocating([&] { return hull_vertices(points); });
-  VariantTable polygon = closed_polygon(points, hull);
-  hand_over(with_options(polygon, order, ratio), result);
+  PointTable points;
+  {
+    GridCells points_cells(points_argument, rows, 2);
+    points = selected_points(points_cells, rows, flags, selected);
+  }
+  auto statement = [](auto&& step) { skipping(step); };
+  std::optional<VariantTable> outcome =
+      outline<VariantOps>(points.span(), [&] { return options_of(order, ratio); }, statement);
+  hand_over(outcome ? outcome->release() : Variant(), result);
 }
 
 void blended(VARIANT* polyxyRangeArray, LONG* order, VARIANT* result) {

@@ -7,10 +7,10 @@
 //   - quorvel::Error for the kinds macro code knows (type mismatch, subscript
 //     out of range, overflow, invalid use of null, division by zero, out of
 //     memory);
-//   - quorvel::worksheet::HostError when a call into the host (a Range's
-//     property or default member, an object's default value) fails, carrying
-//     the host's HRESULT and text; also for the rare OLE Automation failure
-//     that no error kind describes (a locked array), carrying its HRESULT.
+//   - quorvel::worksheet::HostError (host_error.h) when a call into the host
+//     (a Range's property or default member, an object's default value)
+//     fails, carrying the host's HRESULT and text; also for the rare OLE
+//     Automation failure that no error kind describes (a locked array).
 // *result is left empty on every failure. Nothing else escapes: the COM
 // boundary catches these two and maps them to HRESULTs and error info.
 // A null pointer for an optional argument counts as omitted; for a table, or
@@ -20,25 +20,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <exception>
-#include <string>
+#include "worksheet/host_error.h"
 
 namespace quorvel::worksheet {
-
-class HostError : public std::exception {
- public:
-  HostError(HRESULT hr, std::wstring description = {}, std::wstring source = {})
-      : hr_(hr), description_(std::move(description)), source_(std::move(source)) {}
-  HRESULT hresult() const noexcept { return hr_; }
-  const std::wstring& description() const noexcept { return description_; }
-  const std::wstring& source() const noexcept { return source_; }
-  const char* what() const noexcept override { return "the host call failed"; }
-
- private:
-  HRESULT hr_;
-  std::wstring description_;
-  std::wstring source_;
-};
 
 // =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]): the convex
 // hull of the selected points as a closed polygon, smoothed and scaled on

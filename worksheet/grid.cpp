@@ -1,39 +1,16 @@
 #include "worksheet/grid.h"
 
-#include <cstring>
 #include <limits>
 #include <optional>
-#include <string>
 
 #include "geometry/checked.h"
-#include "worksheet/functions.h"
+#include "worksheet/host_calls.h"
+#include "worksheet/host_error.h"
 
 namespace quorvel::worksheet {
 namespace {
 
 const VARIANT empty_variant = {};
-
-// ---- what a VARIANT holds ----
-
-// The object a VARIANT holds, directly or by reference; null when none.
-IUnknown* held_object(const VARIANT& value) noexcept {
-  switch (V_VT(&value)) {
-    case VT_DISPATCH: return V_DISPATCH(&value);
-    case VT_UNKNOWN: return V_UNKNOWN(&value);
-    case VT_BYREF | VT_DISPATCH: return V_DISPATCHREF(&value) ? *V_DISPATCHREF(&value) : nullptr;
-    case VT_BYREF | VT_UNKNOWN: return V_UNKNOWNREF(&value) ? *V_UNKNOWNREF(&value) : nullptr;
-    default: return nullptr;
-  }
-}
-
-// The dispatch interface of the object a VARIANT holds; empty when it holds
-// none or the object cannot be called late-bound.
-ComRef<IDispatch> dispatch_of(const VARIANT& value) noexcept {
-  if (V_VT(&value) == VT_DISPATCH) return ComRef<IDispatch>::share(V_DISPATCH(&value));
-  if (V_VT(&value) == (VT_BYREF | VT_DISPATCH) && V_DISPATCHREF(&value))
-    return ComRef<IDispatch>::share(*V_DISPATCHREF(&value));
-  return ComRef<IDispatch>::query(held_object(value), IID_IDispatch);
-}
 
 struct HeldArray {
   SAFEARRAY* array;  // null for an array variable that was never allocated
@@ -51,66 +28,6 @@ std::optional<HeldArray> held_array(const VARIANT& value) noexcept {
   return HeldArray{V_ARRAY(&value), element_type};
 }
 
-// ---- calls into the host ----
-
-// The exception record a failed Invoke fills, freed whatever happens.
-class ExceptionRecord {
- public:
-  ExceptionRecord() noexcept { std::memset(&info_, 0, sizeof info_); }
-  ~ExceptionRecord() {
-    SysFreeString(info_.bstrSource);
-    SysFreeString(info_.bstrDescription);
-    SysFreeString(info_.bstrHelpFile);
-  }
-  ExceptionRecord(const ExceptionRecord&) = delete;
-  ExceptionRecord& operator=(const ExceptionRecord&) = delete;
-
-  EXCEPINFO* get() noexcept { return &info_; }
-
-  // The host's error: for DISP_E_EXCEPTION the code and texts of the record
-  // (a macro error number becomes 0x800A0000 + number), else `hr` itself.
-  HostError error(HRESULT hr) {
-    if (hr != DISP_E_EXCEPTION) return HostError(hr);
-    if (info_.pfnDeferredFillIn) info_.pfnDeferredFillIn(&info_);
-    HRESULT code = hr;
-    if (FAILED(info_.scode)) code = info_.scode;
-    else if (info_.wCode) code = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info_.wCode);
-    return HostError(code, text(info_.bstrDescription), text(info_.bstrSource));
-  }
-
- private:
-  static std::wstring text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
-  EXCEPINFO info_;
-};
-
-// Calls member `id` of `object`; `arguments` are in the order IDispatch
-// wants them, the last argument first.
-Variant invoke(IDispatch* object, DISPID id, WORD flags, Variant* arguments, UINT count) {
-  DISPPARAMS parameters = {reinterpret_cast<VARIANT*>(arguments), nullptr, count, 0};
-  Variant result;
-  ExceptionRecord exception;
-  UINT argument_error = 0;
-  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                    result.out(), exception.get(), &argument_error);
-  if (FAILED(hr)) throw exception.error(hr);
-  return result;
-}
-
-// A property read late-bound: the identifier looked up by name, then read.
-Variant property(IDispatch* object, const wchar_t* name) {
-  LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
-  DISPID id = DISPID_UNKNOWN;
-  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(hr)) throw HostError(hr, L"Object doesn't support this property or method");
-  return invoke(object, id, DISPATCH_PROPERTYGET, nullptr, 0);
-}
-
-// What an object stands for as a value: its default member read as a
-// property, as VariantChangeType reads it.
-Variant default_value(IDispatch* object) {
-  return invoke(object, DISPID_VALUE, DISPATCH_PROPERTYGET, nullptr, 0);
-}
-
 // The Count of a Range's Rows, as the host answers it.
 Variant rows_count(const VARIANT& range) {
   const ComRef<IDispatch> object = dispatch_of(range);
@@ -121,8 +38,6 @@ Variant rows_count(const VARIANT& range) {
   return property(rows_object.get(), L"Count");
 }
 
-// ---- arrays ----
-
 int32_t upper_bound_of_rows(const HeldArray& held) {
   // A dynamic array that was never given bounds has no rows to count.
   if (!held.array) raise(ErrorKind::SubscriptOutOfRange);
@@ -131,75 +46,42 @@ int32_t upper_bound_of_rows(const HeldArray& held) {
   return upper;
 }
 
-Variant element_of(const HeldArray& held, int32_t row, int32_t column) {
-  if (!held.array) raise(ErrorKind::SubscriptOutOfRange);
-  const ArrayLock lock(held.array);
-  void* element = lock.element(row, column);
-  if (held.element_type == VT_VARIANT) return Variant::copy_of(*static_cast<VARIANT*>(element));
-  if (held.element_type == VT_RECORD) raise(ErrorKind::TypeMismatch);
-  // Any other element type: a VARIANT referring to the element, copied by
-  // value, which duplicates strings and adds a reference to objects.
-  VARIANT reference;
-  V_VT(&reference) = VT_BYREF | held.element_type;
-  V_BYREF(&reference) = element;
-  Variant value;
-  check(VariantCopyInd(value.out(), &reference));
-  return value;
-}
-
-// ---- values ----
-
-// The value an operand stands for: references followed and an object
-// replaced by its default value. Refers either to `operand` or to `storage`.
-const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
-  const VARIANT* value = &examined(&operand);
-  if (V_ISBYREF(value)) {
-    Variant copied;
-    check(VariantCopyInd(copied.out(), const_cast<VARIANT*>(value)));
-    storage = std::move(copied);
-    value = &storage.get();
+// The bytes an element of the types read in place must have; an array
+// whose elements are of another size is not what its type claims.
+ULONG in_place_size(VARTYPE element_type) {
+  switch (element_type) {
+    case VT_R8: return sizeof(double);
+    case VT_VARIANT: return sizeof(VARIANT);
+    default: return 0;
   }
-  if (V_VT(value) == VT_DISPATCH || V_VT(value) == VT_UNKNOWN) {
-    const ComRef<IDispatch> object = dispatch_of(*value);
-    if (!object) raise(ErrorKind::TypeMismatch);
-    Variant fetched = default_value(object.get());
-    storage = std::move(fetched);
-    value = &examined(&storage.get());
-    if (V_ISBYREF(value) || V_VT(value) == VT_DISPATCH || V_VT(value) == VT_UNKNOWN)
-      raise(ErrorKind::TypeMismatch);
+}
+
+// Cell (row, column) of an object: its default member with the row and
+// the column, as Excel's Range serves it.
+Variant cell_of_object(IDispatch* object, int32_t row, int32_t column) {
+  if (column < std::numeric_limits<int16_t>::min() || column > std::numeric_limits<int16_t>::max())
+    raise(ErrorKind::Overflow);
+  // IDispatch takes the arguments last first: the column, then the row.
+  Variant arguments[2] = {Variant::from_int16(static_cast<int16_t>(column)),
+                          Variant::from_int32(row)};
+  return invoke(object, DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET, arguments, 2);
+}
+
+// The value of the block of rows x columns cells from the object's top-left
+// cell, as Excel answers Resize(rows, columns).Value; none when the object
+// cannot answer so.
+std::optional<Variant> block_value(IDispatch* object, int32_t rows, int32_t columns) {
+  try {
+    Variant size[2] = {Variant::from_int32(columns), Variant::from_int32(rows)};
+    const Variant block = invoke(object, member_id(object, L"Resize"),
+                                 DISPATCH_METHOD | DISPATCH_PROPERTYGET, size, 2);
+    const ComRef<IDispatch> block_object = dispatch_of(examined(&block.get()));
+    if (!block_object) return std::nullopt;
+    return property(block_object.get(), L"Value");
+  } catch (const HostError&) {
+  } catch (const Error&) {
   }
-  return *value;
-}
-
-Variant converted(const VARIANT& value, VARTYPE type) {
-  Variant result;
-  check(VariantChangeTypeEx(result.out(), const_cast<VARIANT*>(&value), LOCALE_USER_DEFAULT, 0,
-                            type));
-  return result;
-}
-
-bool is_double_or_empty(const VARIANT& value) {
-  return V_VT(&value) == VT_R8 || V_VT(&value) == VT_EMPTY;
-}
-
-// Both operands doubles, or empty meeting a double: the case done in double
-// arithmetic, empty counting as 0.0.
-bool is_double_pair(const VARIANT& left, const VARIANT& right) {
-  return is_double_or_empty(left) && is_double_or_empty(right) &&
-         (V_VT(&left) == VT_R8 || V_VT(&right) == VT_R8);
-}
-
-double as_double(const VARIANT& value) { return V_VT(&value) == VT_R8 ? V_R8(&value) : 0.0; }
-
-using Operation = HRESULT(WINAPI*)(LPVARIANT, LPVARIANT, LPVARIANT);
-
-Variant automation_arithmetic(Operation operation, const VARIANT& left, const VARIANT& right) {
-  // Wine's VarMul answers an error value with DISP_E_BADVARTYPE; an error
-  // value is a type mismatch in every operation.
-  if (V_VT(&left) == VT_ERROR || V_VT(&right) == VT_ERROR) raise(ErrorKind::TypeMismatch);
-  Variant result;
-  check(operation(const_cast<VARIANT*>(&left), const_cast<VARIANT*>(&right), result.out()));
-  return result;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -238,19 +120,9 @@ int32_t vertex_count(const VARIANT& argument) {
 }
 
 Variant cell(const VARIANT& argument, int32_t row, int32_t column) {
-  const VARIANT& value = examined(&argument);
-  if (held_object(value)) {
-    const ComRef<IDispatch> object = dispatch_of(value);
-    if (!object) raise(ErrorKind::TypeMismatch);
-    if (column < std::numeric_limits<int16_t>::min() || column > std::numeric_limits<int16_t>::max())
-      raise(ErrorKind::Overflow);
-    // IDispatch takes the arguments last first: the column, then the row.
-    Variant arguments[2] = {Variant::from_int16(static_cast<int16_t>(column)),
-                            Variant::from_int32(row)};
-    return invoke(object.get(), DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET, arguments, 2);
-  }
-  if (const auto held = held_array(value)) return element_of(*held, row, column);
-  raise(ErrorKind::TypeMismatch);
+  // No block: one cell is read by one call.
+  GridCells cells(argument, 0, 0);
+  return cells.cell(row, column);
 }
 
 bool is_missing(const VARIANT* argument) noexcept {
@@ -259,62 +131,162 @@ bool is_missing(const VARIANT* argument) noexcept {
   return V_VT(&value) == VT_ERROR && V_ERROR(&value) == DISP_E_PARAMNOTFOUND;
 }
 
-double to_double(const VARIANT& operand) {
-  Variant storage;
-  const VARIANT& value = plain_value(operand, storage);
-  switch (V_VT(&value)) {
-    case VT_R8: return V_R8(&value);
-    case VT_NULL: raise(ErrorKind::InvalidUseOfNull);  // oleaut32 calls it a type mismatch
-    case VT_ERROR: raise(ErrorKind::TypeMismatch);
-    default: return V_R8(&converted(value, VT_R8).get());
+// ---- GridCells ----
+
+GridCells::GridCells(const VARIANT& argument, int32_t rows, int32_t columns) noexcept
+    : argument_(examined(&argument)), block_rows_(rows), block_columns_(columns) {}
+
+GridCells::~GridCells() {
+  if (locked_) SafeArrayUnlock(view_.array);
+}
+
+// Decides, at the first access, how the cells are read. A failure here is
+// the failure of that access, and the next access tries again.
+void GridCells::prepare() {
+  if (source_ != Source::Unread) return;
+  if (held_object(argument_)) {
+    ComRef<IDispatch> object = dispatch_of(argument_);
+    if (!object) raise(ErrorKind::TypeMismatch);
+    object_ = std::move(object);
+    const bool block = block_rows_ >= 1 && block_columns_ >= 1 && prepare_block(object_.get());
+    source_ = block ? Source::Block : Source::Object;
+    return;
+  }
+  if (held_array(argument_)) {
+    prepare_array();
+    return;
+  }
+  raise(ErrorKind::TypeMismatch);
+}
+
+// The array's shape, read once under a lock that lasts as long as the reader.
+void GridCells::prepare_array() {
+  const HeldArray held = *held_array(argument_);
+  if (!held.array) raise(ErrorKind::SubscriptOutOfRange);
+  check(SafeArrayLock(held.array));
+  locked_ = true;
+  ArrayView view;
+  view.array = held.array;
+  view.element_type = held.element_type;
+  view.dimensions = SafeArrayGetDim(held.array);
+  if (view.dimensions == 2) {
+    LONG lower = 0, upper = 0;
+    SafeArrayGetLBound(held.array, 1, &lower);
+    SafeArrayGetUBound(held.array, 1, &upper);
+    view.lower_row = lower;
+    view.rows = upper - lower + 1;
+    SafeArrayGetLBound(held.array, 2, &lower);
+    SafeArrayGetUBound(held.array, 2, &upper);
+    view.lower_column = lower;
+    view.columns = upper - lower + 1;
+  }
+  view.data = static_cast<char*>(held.array->pvData);
+  view.element_size = SafeArrayGetElemsize(held.array);
+  view_ = view;
+  source_ = Source::Array;
+  const ULONG size = in_place_size(view.element_type);
+  if (view.dimensions == 2 && size && view.element_size == size) {
+    in_memory_ = view.element_type;
+    first_row_ = view.lower_row;
+    first_column_ = view.lower_column;
   }
 }
 
-int32_t to_int32(const VARIANT& operand) {
-  Variant storage;
-  const VARIANT& value = plain_value(operand, storage);
-  switch (V_VT(&value)) {
-    case VT_I4: return V_I4(&value);
-    case VT_NULL: raise(ErrorKind::InvalidUseOfNull);
-    case VT_ERROR: raise(ErrorKind::TypeMismatch);
-    default: return V_I4(&converted(value, VT_I4).get());
+// Takes the block's value when it has the block's shape: a two-dimensional
+// array of VARIANT of rows x columns, or for a single cell one plain value.
+bool GridCells::prepare_block(IDispatch* object) {
+  std::optional<Variant> value = block_value(object, block_rows_, block_columns_);
+  if (!value) return false;
+  const VARIANT& answer = value->get();
+  const VARTYPE type = V_VT(&answer);
+  if (type == (VT_ARRAY | VT_VARIANT) && V_ARRAY(&answer)) {
+    SAFEARRAY* array = V_ARRAY(&answer);
+    LONG lower_row = 0, upper_row = 0, lower_column = 0, upper_column = 0;
+    if (SafeArrayGetDim(array) != 2 || SafeArrayGetElemsize(array) != sizeof(VARIANT) ||
+        FAILED(SafeArrayGetLBound(array, 1, &lower_row)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &upper_row)) ||
+        FAILED(SafeArrayGetLBound(array, 2, &lower_column)) ||
+        FAILED(SafeArrayGetUBound(array, 2, &upper_column)))
+      return false;
+    if (int64_t{upper_row} - lower_row + 1 != block_rows_ ||
+        int64_t{upper_column} - lower_column + 1 != block_columns_)
+      return false;
+    if (FAILED(SafeArrayLock(array))) return false;
+    view_ = ArrayView{array, VT_VARIANT, 2, lower_row, block_rows_, lower_column, block_columns_,
+                      static_cast<char*>(array->pvData), sizeof(VARIANT)};
+    locked_ = true;
+    block_ = std::move(value);
+    in_memory_ = VT_VARIANT;
+    first_row_ = 1;
+    first_column_ = 1;
+    return true;
+  }
+  const bool single = block_rows_ == 1 && block_columns_ == 1;
+  if (!single || (type & (VT_ARRAY | VT_BYREF)) || held_object(answer)) return false;
+  view_ = ArrayView{};
+  block_ = std::move(value);
+  return true;
+}
+
+void* GridCells::element(int32_t row, int32_t column) const {
+  if (view_.dimensions != 2) raise(ErrorKind::SubscriptOutOfRange);
+  const int64_t r = int64_t{row} - view_.lower_row;
+  const int64_t c = int64_t{column} - view_.lower_column;
+  if (r < 0 || r >= view_.rows || c < 0 || c >= view_.columns)
+    raise(ErrorKind::SubscriptOutOfRange);
+  const ULONG size = in_place_size(view_.element_type);
+  if (size && view_.element_size != size) raise(ErrorKind::TypeMismatch);
+  // The row index varies fastest: the first declared dimension is the
+  // innermost in memory.
+  return view_.data + (c * view_.rows + r) * view_.element_size;
+}
+
+const VARIANT* GridCells::variant_in_place(int32_t row, int32_t column) {
+  prepare();
+  switch (source_) {
+    case Source::Array:
+      if (view_.element_type != VT_VARIANT) return nullptr;
+      return static_cast<const VARIANT*>(element(row, column));
+    case Source::Block:
+      if (row < 1 || row > block_rows_ || column < 1 || column > block_columns_) return nullptr;
+      if (view_.dimensions == 0) return &block_->get();
+      return static_cast<const VARIANT*>(element(view_.lower_row + row - 1,
+                                                 view_.lower_column + column - 1));
+    default: return nullptr;
   }
 }
 
-bool to_bool_null_as_false(const VARIANT& operand) {
-  Variant storage;
-  const VARIANT& value = plain_value(operand, storage);
-  switch (V_VT(&value)) {
-    case VT_BOOL: return V_BOOL(&value) != VARIANT_FALSE;
-    case VT_NULL: return false;
-    case VT_ERROR: raise(ErrorKind::TypeMismatch);
-    default: return V_BOOL(&converted(value, VT_BOOL).get()) != VARIANT_FALSE;
+Variant GridCells::cell(int32_t row, int32_t column) {
+  if (const VARIANT* value = variant_in_place(row, column)) return Variant::copy_of(*value);
+  if (source_ == Source::Object || source_ == Source::Block)
+    return cell_of_object(object_.get(), row, column);
+  // An array of another element type.
+  void* element_address = element(row, column);
+  if (view_.element_type == VT_RECORD) raise(ErrorKind::TypeMismatch);
+  // A VARIANT referring to the element, copied by value, which duplicates
+  // strings and adds a reference to objects.
+  VARIANT reference;
+  V_VT(&reference) = VT_BYREF | view_.element_type;
+  V_BYREF(&reference) = element_address;
+  Variant value;
+  check(VariantCopyInd(value.out(), &reference));
+  return value;
+}
+
+double GridCells::converted_to_double(int32_t row, int32_t column) {
+  if (const VARIANT* value = variant_in_place(row, column)) {
+    if (V_VT(value) == VT_R8) return V_R8(value);
+  } else if (source_ == Source::Array && view_.element_type == VT_R8) {
+    return *static_cast<const double*>(element(row, column));
   }
+  return worksheet::to_double(cell(row, column).get());
 }
 
-Variant product(const VARIANT& operand, double factor) {
-  Variant storage;
-  const VARIANT& value = plain_value(operand, storage);
-  if (V_VT(&value) == VT_R8 || V_VT(&value) == VT_EMPTY)
-    return Variant::from_double(as_double(value) * factor);
-  const Variant right = Variant::from_double(factor);
-  return automation_arithmetic(VarMul, value, right.get());
-}
-
-Variant sum(const VARIANT& left_operand, const VARIANT& right_operand) {
-  Variant left_storage, right_storage;
-  const VARIANT& left = plain_value(left_operand, left_storage);
-  const VARIANT& right = plain_value(right_operand, right_storage);
-  if (is_double_pair(left, right)) return Variant::from_double(as_double(left) + as_double(right));
-  return automation_arithmetic(VarAdd, left, right);
-}
-
-Variant difference(const VARIANT& left_operand, const VARIANT& right_operand) {
-  Variant left_storage, right_storage;
-  const VARIANT& left = plain_value(left_operand, left_storage);
-  const VARIANT& right = plain_value(right_operand, right_storage);
-  if (is_double_pair(left, right)) return Variant::from_double(as_double(left) - as_double(right));
-  return automation_arithmetic(VarSub, left, right);
+bool GridCells::converted_to_bool(int32_t row, int32_t column) {
+  if (const VARIANT* value = variant_in_place(row, column)) {
+    if (V_VT(value) == VT_BOOL) return V_BOOL(value) != VARIANT_FALSE;
+  }
+  return worksheet::to_bool_null_as_false(cell(row, column).get());
 }
 
 }  // namespace quorvel::worksheet

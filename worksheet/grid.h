@@ -1,19 +1,22 @@
-// How the worksheet functions read their arguments: a grid argument (an
-// Excel Range or a two-dimensional array), the values of its cells, the
-// conversions of a value to a number or a flag, the arithmetic cell values
-// take part in, and the test for an omitted optional argument.
+// How the worksheet functions read their grid arguments: an Excel Range or a
+// two-dimensional array, its kind, its row count, the values of its cells,
+// and the test for an omitted optional argument. The conversions of a cell
+// value and the arithmetic it takes part in are in cell_values.h.
 //
-// None of these keeps state and nothing is cached: every cell access of a
-// Range is one call into Excel, and a Range's row count costs two more.
+// Nothing here keeps state between calls. Within one call a function reads
+// each argument through one GridCells, which takes an array's lock once and
+// reads a Range's block of cells in one call where the Range allows it.
 // Failures throw quorvel::Error (type mismatch, subscript out of range,
-// overflow, invalid use of null) or, for a failed call into Excel, HostError.
+// overflow) or, for a failed call into the host, HostError.
 #pragma once
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include <cstdint>
+#include <optional>
 
+#include "worksheet/cell_values.h"
 #include "worksheet/variant.h"
 
 namespace quorvel::worksheet {
@@ -52,27 +55,93 @@ Variant cell(const VARIANT& argument, int32_t row, int32_t column);
 // pointer counts as omitted. Never fails.
 bool is_missing(const VARIANT* argument) noexcept;
 
-// The conversions follow VariantChangeTypeEx with the user's locale; an
-// object is replaced by its default value first, and a reference by what it
-// refers to. Empty is 0 (or false); null fails to convert to a number with
-// the invalid-use-of-null error; an error value or an array is a type
-// mismatch.
-double to_double(const VARIANT& value);
-// Rounds to the nearest integer, halves to the even neighbour; a value
-// outside the 32-bit range is an overflow.
-int32_t to_int32(const VARIANT& value);
-// Null counts as false.
-bool to_bool_null_as_false(const VARIANT& value);
+// The cells of one grid argument as one call reads them: rows 1..rows of
+// columns 1..columns, the block the call's cell accesses cover. Every access
+// gives what cell() gives for the same cell, with the same errors met at the
+// same access; only the cost differs:
+//   - an array is locked once, at the first access, until the reader goes;
+//     VT_R8 elements, and VT_VARIANT elements holding VT_R8 or VT_BOOL, are
+//     read in place;
+//   - an object is asked once, at the first access, for the values of the
+//     whole block (Resize(rows, columns), then its Value); where it cannot
+//     answer that way (no Resize, a failed call, a value not of the block's
+//     shape) every cell is read by its own call, as cell() reads it.
+// The argument must outlive the reader and not change while it reads.
+class GridCells {
+ public:
+  GridCells(const VARIANT& argument, int32_t rows, int32_t columns) noexcept;
+  GridCells(const GridCells&) = delete;
+  GridCells& operator=(const GridCells&) = delete;
+  ~GridCells();
 
-// VARIANT arithmetic (VarMul, VarAdd, VarSub): empty counts as 0, a
-// boolean as -1 or 0, text that reads as a number as that number, null makes
-// the result null; an error value is a type mismatch. Where both operands
-// are doubles (or one is empty and the other a double), the operation is
-// done in double arithmetic, empty counting as 0.0, so the result is the
-// IEEE double result on every build: the 32-bit oleaut32 of Wine rounds
-// VarMul twice through the x87 unit.
-Variant product(const VARIANT& value, double factor);
-Variant sum(const VARIANT& left, const VARIANT& right);
-Variant difference(const VARIANT& left, const VARIANT& right);
+  Variant cell(int32_t row, int32_t column);
+  // to_double(cell(row, column)) and to_bool_null_as_false(cell(...)); the
+  // common cases inline, as they run once per cell of a large argument.
+  double to_double(int32_t row, int32_t column) {
+    if (const VARIANT* value = variant_at(row, column); value && V_VT(value) == VT_R8)
+      return V_R8(value);
+    if (const double* value = double_at(row, column)) return *value;
+    return converted_to_double(row, column);
+  }
+  bool to_bool_null_as_false(int32_t row, int32_t column) {
+    if (const VARIANT* value = variant_at(row, column); value && V_VT(value) == VT_BOOL)
+      return V_BOOL(value) != VARIANT_FALSE;
+    return converted_to_bool(row, column);
+  }
+
+ private:
+  enum class Source { Unread, Array, Block, Object };
+  struct ArrayView {
+    SAFEARRAY* array = nullptr;
+    VARTYPE element_type = VT_EMPTY;
+    UINT dimensions = 0;
+    int32_t lower_row = 0, rows = 0, lower_column = 0, columns = 0;
+    char* data = nullptr;
+    ULONG element_size = 0;
+  };
+
+  // The element in memory once the reader knows it holds VARIANTs (or
+  // doubles) of the right size and the index is within the bounds; null
+  // otherwise, and then the full rules decide.
+  const VARIANT* variant_at(int32_t row, int32_t column) const noexcept {
+    return in_memory_ == VT_VARIANT ? static_cast<const VARIANT*>(in_bounds(row, column)) : nullptr;
+  }
+  const double* double_at(int32_t row, int32_t column) const noexcept {
+    return in_memory_ == VT_R8 ? static_cast<const double*>(in_bounds(row, column)) : nullptr;
+  }
+  const void* in_bounds(int32_t row, int32_t column) const noexcept {
+    // Unsigned: an index below the first is far beyond the last.
+    const uint32_t r = static_cast<uint32_t>(row) - static_cast<uint32_t>(first_row_);
+    const uint32_t c = static_cast<uint32_t>(column) - static_cast<uint32_t>(first_column_);
+    if (r >= static_cast<uint32_t>(view_.rows) || c >= static_cast<uint32_t>(view_.columns))
+      return nullptr;
+    return view_.data + (static_cast<size_t>(c) * static_cast<uint32_t>(view_.rows) + r) *
+                            view_.element_size;
+  }
+  double converted_to_double(int32_t row, int32_t column);
+  bool converted_to_bool(int32_t row, int32_t column);
+  void prepare();
+  void prepare_array();
+  bool prepare_block(IDispatch* object);
+  // The element of the locked array or the block; a subscript error outside.
+  void* element(int32_t row, int32_t column) const;
+  // The VARIANT at (row, column) when the cells are VARIANTs in memory.
+  const VARIANT* variant_in_place(int32_t row, int32_t column);
+
+  const VARIANT& argument_;  // examined
+  int32_t block_rows_;
+  int32_t block_columns_;
+  Source source_ = Source::Unread;
+  ArrayView view_;
+  bool locked_ = false;
+  // VT_VARIANT or VT_R8 once the cells are such elements in memory, with
+  // (first_row_, first_column_) the index of their first element; else
+  // VT_EMPTY.
+  VARTYPE in_memory_ = VT_EMPTY;
+  int32_t first_row_ = 0;
+  int32_t first_column_ = 0;
+  std::optional<Variant> block_;
+  ComRef<IDispatch> object_;
+};
 
 }  // namespace quorvel::worksheet

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "worksheet/functions.h"
+#include "worksheet/host_error.h"
 
 namespace quorvel::worksheet {
 
@@ -81,13 +81,6 @@ Variant Variant::from_bool(bool value) noexcept {
   return v;
 }
 
-Variant Variant::from_date(double serial) noexcept {
-  Variant v;
-  V_VT(&v.value_) = VT_DATE;
-  V_DATE(&v.value_) = serial;
-  return v;
-}
-
 Variant Variant::from_error(SCODE code) noexcept {
   Variant v;
   V_VT(&v.value_) = VT_ERROR;
@@ -106,14 +99,6 @@ Variant Variant::from_string(std::wstring_view text) {
   Variant v;
   V_VT(&v.value_) = VT_BSTR;
   V_BSTR(&v.value_) = string.release();
-  return v;
-}
-
-Variant Variant::from_dispatch(IDispatch* object) noexcept {
-  Variant v;
-  if (object) object->AddRef();
-  V_VT(&v.value_) = VT_DISPATCH;
-  V_DISPATCH(&v.value_) = object;
   return v;
 }
 

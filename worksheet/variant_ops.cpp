@@ -24,11 +24,6 @@ void VariantTable::copy_element(int32_t from, int32_t to, int32_t column) {
   copy.move_to(at(to, column));
 }
 
-void VariantTable::copy_row(int32_t from, int32_t to) {
-  copy_element(from, to, 1);
-  copy_element(from, to, 2);
-}
-
 Variant VariantTable::release() noexcept {
   return Variant::owning_array(array_.release(), VT_VARIANT);
 }

@@ -1,11 +1,13 @@
-// The cell policy that runs the blended curve and the scaling (geometry/
-// blended.h, geometry/scaled.h) on grid arguments: cells read by the
-// worksheet rules, values that are VARIANTs, VARIANT arithmetic, and results
-// that are two-dimensional arrays of VARIANT, ready to hand to the caller.
+// The cell policy that runs the blended curve, the scaling and the main
+// function's composition (geometry/blended.h, scaled.h, outline.h) on grid
+// arguments: cells read by the worksheet rules, one reader per argument and
+// call, values that are VARIANTs, VARIANT arithmetic, and results that are
+// two-dimensional arrays of VARIANT, ready to hand to the caller.
 #pragma once
 
 #include <cstdint>
 
+#include "geometry/cell_policy.h"
 #include "worksheet/grid.h"
 #include "worksheet/variant.h"
 
@@ -26,8 +28,6 @@ class VariantTable {
   void set(int32_t row, int32_t column, Variant value);
   // Element (to, column) becomes a VARIANT copy of element (from, column).
   void copy_element(int32_t from, int32_t to, int32_t column);
-  // Row `to` becomes a VARIANT copy of row `from`, column by column.
-  void copy_row(int32_t from, int32_t to);
 
   // The address a VT_BYREF | VT_ARRAY | VT_VARIANT argument refers to.
   SAFEARRAY** address() noexcept { return array_.address(); }
@@ -39,13 +39,22 @@ class VariantTable {
   SafeArray array_;
 };
 
+// The cell policy (geometry/cell_policy.h) on grid arguments. A grid is a
+// VARIANT as the caller passed it, or a Variant the function made.
 struct VariantOps {
   using Value = Variant;
   using Table = VariantTable;
 
   static int32_t vertex_count(const VARIANT& polygon) { return worksheet::vertex_count(polygon); }
-  static Variant cell(const VARIANT& polygon, int32_t row, int32_t column) {
-    return worksheet::cell(polygon, row, column);
+  static int32_t vertex_count(const Variant& polygon) { return vertex_count(polygon.get()); }
+  static GridCells cells(const VARIANT& polygon, int32_t rows, int32_t columns) {
+    return GridCells(polygon, rows, columns);
+  }
+  static GridCells cells(const Variant& polygon, int32_t rows, int32_t columns) {
+    return GridCells(polygon.get(), rows, columns);
+  }
+  static Variant cell(GridCells& cells, int32_t row, int32_t column) {
+    return cells.cell(row, column);
   }
   static Table make_table(int32_t rows) { return VariantTable(rows); }
   static Variant product(const Variant& value, double factor) {
@@ -59,7 +68,17 @@ struct VariantOps {
   static void set(Table& table, int32_t row, int32_t column, Variant value) {
     table.set(row, column, std::move(value));
   }
-  static void copy_row(Table& table, int32_t from, int32_t to) { table.copy_row(from, to); }
+  static void copy_element(Table& table, int32_t from, int32_t to, int32_t column) {
+    table.copy_element(from, to, column);
+  }
+  // The table as a grid argument: VT_BYREF | VT_ARRAY | VT_VARIANT referring
+  // to it, as the main function passes its polygon on.
+  static Variant grid(Table& table) {
+    return Variant::referring_to_array(table.address(), VT_VARIANT);
+  }
 };
+
+static_assert(CellPolicy<VariantOps, VARIANT>);
+static_assert(TablePolicy<VariantOps>);
 
 }  // namespace quorvel::worksheet

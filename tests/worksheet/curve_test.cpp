@@ -62,7 +62,7 @@ Polygon polygon_of(Form form, const std::vector<Point>& points) {
       break;
     case Form::VariantByReference:
       polygon.held = points_array(points, VT_VARIANT);
-      polygon.argument = Variant::referring_to(&polygon.held.get());
+      polygon.argument = reference_to(polygon.held.get());
       break;
     case Form::Range:
     case Form::RangeOfCellObjects:
@@ -296,6 +296,49 @@ INSTANTIATE_TEST_SUITE_P(Sources, CellValues, ::testing::Bool(),
                            return std::string(info.param ? "range" : "variant_array");
                          });
 
+// Every numeric element type takes part as the double it holds, with one
+// rule for all three functions: the results are doubles with the bits of
+// the same polygon in an array of doubles.
+class NumericElements : public WorksheetTest, public ::testing::WithParamInterface<VARTYPE> {};
+
+TEST_P(NumericElements, TakePartAsDoubles) {
+  Variant doubles = points_array(square, VT_R8);
+  Variant typed = points_array(square, GetParam());
+  LONG order = 1, same_order = 1;
+  EXPECT_TRUE(same_bits(result_points(run_blended(doubles, order).get()),
+                        result_points(run_blended(typed, same_order).get())));
+  EXPECT_TRUE(same_bits(result_points(run_distance(doubles, 0.5).get()),
+                        result_points(run_distance(typed, 0.5).get())));
+  EXPECT_TRUE(same_bits(result_points(run_quorvel(doubles).get()),
+                        result_points(run_quorvel(typed).get())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, NumericElements,
+                         ::testing::Values(VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_I8,
+                                           VT_UI8, VT_INT, VT_UINT, VT_R4, VT_CY, VT_DECIMAL),
+                         [](const ::testing::TestParamInfo<VARTYPE>& info) {
+                           return "vt_" + std::to_string(info.param);
+                         });
+
+// A reference to nothing is a value of no usable kind: a type mismatch, and
+// the pointer is never followed.
+TEST_P(CellValues, NullReferencesAreTypeMismatches) {
+  for (const VARTYPE type : {VT_R8, VT_BSTR, VT_DECIMAL, VT_DISPATCH}) {
+    Polygon polygon = pentagon_with(CellValue::empty());
+    Variant reference = null_reference(type);
+    if (polygon.range) {
+      polygon.range->set(3, 1, reference);
+    } else {
+      LONG indices[2] = {3, 1};
+      SafeArrayPutElement(V_ARRAY(&polygon.argument.get()), indices, &reference.get());
+    }
+    LONG order = 1;
+    EXPECT_EQ(raised([&] { run_blended(polygon.argument, order); }), ErrorKind::TypeMismatch);
+    EXPECT_EQ(raised([&] { run_distance(polygon.argument, 0.5); }), ErrorKind::TypeMismatch);
+    EXPECT_EQ(raised([&] { run_quorvel(polygon.argument); }), ErrorKind::TypeMismatch);
+  }
+}
+
 // ---- reads ----
 
 // Blended reads every vertex cell 8 x q times in all (each of N x q samples
@@ -303,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, CellValues, ::testing::Bool(),
 // the closing row.
 TEST_F(WorksheetTest, EveryUseReadsTheCellAgainAndTheLastRowNever) {
   auto range = RangeDouble::with_points(closed_polygon(5));
-  range->set(6, 1, Variant::from_string(L"never read"));
+  range->set(6, 1, from_string(L"never read"));
   Variant argument = range->argument();
   LONG order = 2;  // q = 3
   run_blended(argument, order);

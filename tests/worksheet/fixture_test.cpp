@@ -1,7 +1,7 @@
 // The shared fixtures through the worksheet functions: every case with its
-// points as an array of doubles, an array of VARIANT and a Range (of values
-// and of cell objects), compared bit for bit with the rows that the native
-// build gives too.
+// points as an array of doubles, an array of VARIANT and a Range (read cell
+// by cell, of values and of cell objects, and read as one block), compared
+// bit for bit, and error for error, with the rows the native build gives.
 #include <gtest/gtest.h>
 
 #include "tests/common/fixtures.h"
@@ -11,7 +11,7 @@
 namespace quorvel::test {
 namespace {
 
-enum class Representation { DoubleArray, VariantArray, Range, RangeOfCellObjects };
+enum class Representation { DoubleArray, VariantArray, Range, RangeOfCellObjects, RangeReadAsBlock };
 
 const char* name_of(Representation representation) {
   switch (representation) {
@@ -19,6 +19,7 @@ const char* name_of(Representation representation) {
     case Representation::VariantArray: return "variant_array";
     case Representation::Range: return "range";
     case Representation::RangeOfCellObjects: return "range_of_cell_objects";
+    case Representation::RangeReadAsBlock: return "range_read_as_block";
   }
   return "";
 }
@@ -38,11 +39,23 @@ fixtures::Outcome run(const fixtures::Case& c, Representation representation) {
     case Representation::VariantArray: points = points_array(c.points, VT_VARIANT); break;
     case Representation::Range:
     case Representation::RangeOfCellObjects:
+    case Representation::RangeReadAsBlock:
       range = RangeDouble::with_points(c.points);
       range->answer_cell_objects(representation == Representation::RangeOfCellObjects);
+      range->serve_blocks(representation == Representation::RangeReadAsBlock);
       points = range->argument();
       break;
   }
+  // The block read replaces every cell read; the other forms read cell by
+  // cell.
+  struct CellReads {
+    const worksheet::ComRef<RangeDouble>& range;
+    bool block;
+    ~CellReads() {
+      if (range && block) EXPECT_EQ(range->total_reads(), 0);
+      if (range && !block) EXPECT_EQ(range->block_value_reads(), 0);
+    }
+  } cell_reads{range, representation == Representation::RangeReadAsBlock};
   try {
     switch (c.function) {
       case fixtures::Function::Quorvel: {
@@ -78,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(fixtures::load_folder(QUORVEL_FIXTURES)),
                        ::testing::Values(Representation::DoubleArray, Representation::VariantArray,
                                          Representation::Range,
-                                         Representation::RangeOfCellObjects)),
+                                         Representation::RangeOfCellObjects,
+                                         Representation::RangeReadAsBlock)),
     [](const ::testing::TestParamInfo<std::tuple<fixtures::Case, Representation>>& info) {
       return std::get<0>(info.param).name + "_" + name_of(std::get<1>(info.param));
     });

@@ -73,7 +73,7 @@ TEST_F(GridTest, OnlyTwoDimensionalArraysCanBeRead) {
 TEST_F(GridTest, ArraysHeldByReferenceReadAsTheArray) {
   Variant array = points_array(five_points);
   Variant by_array_reference = Variant::referring_to_array(&V_ARRAY(&array.get()), VT_R8);
-  Variant by_variant_reference = Variant::referring_to(&array.get());
+  Variant by_variant_reference = reference_to(array.get());
   for (const Variant* argument : {&by_array_reference, &by_variant_reference}) {
     EXPECT_EQ(worksheet::row_count(argument->get()), 5);
     EXPECT_EQ(worksheet::to_double(cell(argument->get(), 4, 1).get()), 7);
@@ -104,6 +104,26 @@ TEST_P(ElementType, IsReadAsAVariantOfThatType) {
 INSTANTIATE_TEST_SUITE_P(Arrays, ElementType,
                          ::testing::Values(VT_VARIANT, VT_R8, VT_R4, VT_I4, VT_I2, VT_UI1, VT_BOOL,
                                            VT_DATE, VT_CY, VT_DECIMAL, VT_BSTR));
+
+// The element type a VARIANT claims for its array must be what the array
+// holds: elements of another size are never read as doubles or VARIANTs.
+TEST_F(GridTest, ArrayOfAnotherElementSizeThanItsTypeIsATypeMismatch) {
+  Variant integers = array_of(VT_I4, {1, 2}, {1, 2}, [](int32_t, int32_t) {
+    return Variant::from_int32(1);
+  });
+  Variant doubles = array_of(VT_R8, {1, 2}, {1, 2}, [](int32_t, int32_t) {
+    return Variant::from_double(1);
+  });
+  for (const auto& [array, claimed] : {std::pair{&integers, VARTYPE{VT_R8}},
+                                       std::pair{&doubles, VARTYPE{VT_VARIANT}}}) {
+    SAFEARRAY* held = V_ARRAY(&array->get());
+    Variant argument = Variant::referring_to_array(&held, claimed);
+    EXPECT_EQ(raised([&] { cell(argument.get(), 2, 2); }), ErrorKind::TypeMismatch);
+    EXPECT_EQ(raised([&] { run_quorvel(argument); }), ErrorKind::TypeMismatch);
+    LONG order = 0;
+    EXPECT_EQ(raised([&] { run_blended(argument, order); }), ErrorKind::TypeMismatch);
+  }
+}
 
 // ---- values that are neither a Range nor an array ----
 
@@ -149,7 +169,7 @@ TEST_F(GridTest, RangeCellsBelowAndRightOfTheRangeReadAsEmpty) {
 TEST_F(GridTest, RangeCountIsConvertedLikeAnyValue) {
   auto range = RangeDouble::create(0);
   Variant argument = range->argument();
-  range->set_count(Variant::from_string(L"3"));
+  range->set_count(from_string(L"3"));
   EXPECT_EQ(worksheet::row_count(argument.get()), 3);
   range->set_count(Variant::from_double(2.5));  // 2.5 - 1 = 1.5 rounds to 2
   EXPECT_EQ(worksheet::row_count(argument.get()), 2);
@@ -161,7 +181,7 @@ TEST_F(GridTest, RangeCountIsConvertedLikeAnyValue) {
 TEST_F(GridTest, RangeHeldByReferenceIsARange) {
   auto range = RangeDouble::with_points(five_points);
   Variant direct = range->argument();
-  Variant by_variant_reference = Variant::referring_to(&direct.get());
+  Variant by_variant_reference = reference_to(direct.get());
   IDispatch* object = V_DISPATCH(&direct.get());
   VARIANT by_dispatch_reference;
   V_VT(&by_dispatch_reference) = VT_BYREF | VT_DISPATCH;
@@ -225,7 +245,7 @@ class Conversion
     Variant value = std::get<0>(GetParam()).value.make();
     switch (std::get<1>(GetParam())) {
       case Holder::Direct: convert(value.get()); break;
-      case Holder::Reference: convert(Variant::referring_to(&value.get()).get()); break;
+      case Holder::Reference: convert(reference_to(value.get()).get()); break;
       case Holder::CellObject: {
         auto range = RangeDouble::create(1);
         range->answer_cell_objects(true);
@@ -408,7 +428,7 @@ TEST_F(GridTest, EmptyPlusDoubleIsZeroPlusTheDouble) {
 TEST_F(GridTest, OnlyTheOmittedMarkerIsMissing) {
   Variant omitted = missing();
   EXPECT_TRUE(worksheet::is_missing(&omitted.get()));
-  EXPECT_TRUE(worksheet::is_missing(&Variant::referring_to(&omitted.get()).get()));
+  EXPECT_TRUE(worksheet::is_missing(&reference_to(omitted.get()).get()));
   EXPECT_TRUE(worksheet::is_missing(nullptr));
   for (const CellValue& value : {CellValue::error(2015), CellValue::error(2042),
                                  CellValue::empty(), CellValue::of(0), CellValue::null()}) {

@@ -116,13 +116,13 @@ TEST_F(QuorvelTest, MissingSelectionIsReplacedByTheTableItStandsFor) {
 TEST_F(QuorvelTest, SelectionTableReachesTheCallersVariable) {
   Variant points = points_array(square_with_centre, VT_VARIANT);
   Variant callers_variable = missing();
-  Variant selection = Variant::referring_to(&callers_variable.get());
+  Variant selection = reference_to(callers_variable.get());
   Variant order = missing(), ratio = missing();
   run_quorvel(points, selection, order, ratio);
   EXPECT_EQ(callers_variable.type(), VT_ARRAY | VT_VARIANT);
 
   auto failing = RangeDouble::with_points(square_with_centre);
-  failing->set(3, 1, Variant::from_string(L"three"));
+  failing->set(3, 1, from_string(L"three"));
   Variant failing_points = failing->argument();
   Variant second_selection = missing();
   EXPECT_EQ(raised([&] { run_quorvel(failing_points, second_selection, order, ratio); }),
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QuorvelTest, CellsOfUnselectedRowsAreNeverConverted) {
   auto xy = RangeDouble::with_points(square_with_centre);
-  xy->set(5, 1, Variant::null());
+  xy->set(5, 1, null_value());
   xy->set(5, 2, worksheet_error(2015));
   Flags flags = flags_of(Source::VariantArray,
                          {Variant::from_bool(true), Variant::from_bool(true),

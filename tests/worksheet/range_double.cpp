@@ -14,18 +14,58 @@ namespace {
 // Excel's identifiers for the members the double serves.
 constexpr DISPID rows_id = 0x102;
 constexpr DISPID count_id = 0x76;
+constexpr DISPID resize_id = 0x100;
+constexpr DISPID value_id = 0x6;
 
 bool same_name(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
-// The small objects a range hands out: the Rows of the range and, on
-// request, a cell. Each answers IDispatch only; Rows knows `Count`, a cell
-// its default value.
+// The value of a block of rows x columns cells from the top-left cell: a
+// two-dimensional array of VARIANT, or for one cell its value.
+HRESULT block_value(RangeDouble::State& state, int32_t rows, int32_t columns, VARIANT* result,
+                    EXCEPINFO* exception) {
+  VariantInit(result);
+  if (state.block_value_failure) return excel_failure(exception, *state.block_value_failure);
+  if (rows == 1 && columns == 1) {
+    Variant value;
+    if (const HRESULT hr = next_value(state, {1, 1}, value, exception); FAILED(hr)) return hr;
+    value.move_to(*result);
+    return S_OK;
+  }
+  const int32_t shown_rows = state.blocks_transposed ? columns : rows;
+  const int32_t shown_columns = state.blocks_transposed ? rows : columns;
+  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(shown_rows), 1},
+                              {static_cast<ULONG>(shown_columns), 1}};
+  worksheet::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
+  if (!array.get()) return E_OUTOFMEMORY;
+  for (int32_t r = 1; r <= rows; ++r) {
+    for (int32_t c = 1; c <= columns; ++c) {
+      Variant value;
+      if (const HRESULT hr = next_value(state, {r, c}, value, exception); FAILED(hr)) return hr;
+      LONG indices[2] = {state.blocks_transposed ? c : r, state.blocks_transposed ? r : c};
+      if (const HRESULT hr = SafeArrayPutElement(array.get(), indices, &value.get()); FAILED(hr))
+        return hr;
+    }
+  }
+  V_VT(result) = VT_ARRAY | VT_VARIANT;
+  V_ARRAY(result) = array.release();
+  return S_OK;
+}
+
+// The small objects a range hands out: the Rows of the range, a block and,
+// on request, a cell. Each answers IDispatch only; Rows knows `Count`, a
+// block its `Value`, a cell its default value.
 class Helper final : public IDispatch {
  public:
-  enum class Kind { Rows, Cell };
+  enum class Kind { Rows, Cell, Block };
   Helper(Kind kind, std::shared_ptr<RangeDouble::State> state, Variant value)
       : kind_(kind), state_(std::move(state)), value_(std::move(value)) {
     ++state_->live_helpers;
+  }
+  // A block of rows x columns cells.
+  Helper(std::shared_ptr<RangeDouble::State> state, int32_t rows, int32_t columns)
+      : Helper(Kind::Block, std::move(state), Variant()) {
+    rows_ = rows;
+    columns_ = columns;
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -56,18 +96,28 @@ class Helper final : public IDispatch {
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
+    ++state_->host_calls;
     if (count != 1) return DISP_E_UNKNOWNNAME;
     if (kind_ == Kind::Rows && same_name(names[0], L"Count")) {
       ids[0] = count_id;
+      return S_OK;
+    }
+    if (kind_ == Kind::Block && same_name(names[0], L"Value")) {
+      ids[0] = value_id;
       return S_OK;
     }
     ids[0] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
-                                   VARIANT* result, EXCEPINFO*, UINT*) override {
+                                   VARIANT* result, EXCEPINFO* exception, UINT*) override {
+    ++state_->host_calls;
     if (!(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
     if (parameters && parameters->cArgs != 0) return DISP_E_BADPARAMCOUNT;
+    if (kind_ == Kind::Block && id == value_id) {
+      ++state_->block_value_reads;
+      return block_value(*state_, rows_, columns_, result, exception);
+    }
     if (kind_ == Kind::Rows && id == count_id) {
       ++state_->count_calls;
     } else if (kind_ == Kind::Cell && id == DISPID_VALUE) {
@@ -84,6 +134,8 @@ class Helper final : public IDispatch {
   ULONG references_ = 1;
   std::shared_ptr<RangeDouble::State> state_;
   Variant value_;
+  int32_t rows_ = 0;
+  int32_t columns_ = 0;
 };
 
 // Hands out a new helper as a VT_DISPATCH result.
@@ -145,12 +197,26 @@ void RangeDouble::fail_rows(HRESULT code, std::wstring description) {
   state_->rows_failure = Failure{code, std::move(description)};
 }
 
+void RangeDouble::fail_resize(HRESULT code, std::wstring description) {
+  state_->resize_failure = Failure{code, std::move(description)};
+}
+
+void RangeDouble::fail_block_value(HRESULT code, std::wstring description) {
+  state_->block_value_failure = Failure{code, std::move(description)};
+}
+
 int RangeDouble::reads(int32_t row, int32_t column) const {
   const auto found = state_->reads.find({row, column});
   return found == state_->reads.end() ? 0 : found->second;
 }
 
-Variant RangeDouble::argument() { return Variant::from_dispatch(this); }
+Variant RangeDouble::argument() {
+  Variant v;
+  AddRef();
+  V_VT(&v.get()) = VT_DISPATCH;
+  V_DISPATCH(&v.get()) = this;
+  return v;
+}
 
 HRESULT RangeDouble::QueryInterface(REFIID iid, void** object) {
   if (iid == IID_IUnknown || iid == IID_IDispatch ||
@@ -180,9 +246,14 @@ HRESULT RangeDouble::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 }
 
 HRESULT RangeDouble::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  ++state_->host_calls;
   if (count != 1) return DISP_E_UNKNOWNNAME;
   if (same_name(names[0], L"Rows")) {
     ids[0] = rows_id;
+    return S_OK;
+  }
+  if (state_->serve_blocks && same_name(names[0], L"Resize")) {
+    ids[0] = resize_id;
     return S_OK;
   }
   ids[0] = DISPID_UNKNOWN;
@@ -191,8 +262,10 @@ HRESULT RangeDouble::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DI
 
 HRESULT RangeDouble::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
                             VARIANT* result, EXCEPINFO* exception, UINT* argument_error) {
+  ++state_->host_calls;
   if (!result) return E_INVALIDARG;
   if (id == DISPID_VALUE) return read_cell(parameters, result, exception, argument_error);
+  if (id == resize_id && state_->serve_blocks) return resize(parameters, result, exception);
   if (id != rows_id || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
   if (parameters && parameters->cArgs != 0) return DISP_E_BADPARAMCOUNT;
   ++state_->rows_calls;
@@ -223,7 +296,7 @@ HRESULT RangeDouble::read_cell(DISPPARAMS* parameters, VARIANT* result, EXCEPINF
   ++state_->reads[key];
 
   Variant value;
-  if (const HRESULT hr = next_value(key, value, exception); FAILED(hr)) return hr;
+  if (const HRESULT hr = next_value(*state_, key, value, exception); FAILED(hr)) return hr;
   if (state_->cell_objects) {
     answer_helper(result, new Helper(Helper::Kind::Cell, state_, std::move(value)));
     return S_OK;
@@ -233,11 +306,29 @@ HRESULT RangeDouble::read_cell(DISPPARAMS* parameters, VARIANT* result, EXCEPINF
   return S_OK;
 }
 
-HRESULT RangeDouble::next_value(std::pair<int32_t, int32_t> key, Variant& value,
-                                EXCEPINFO* exception) {
-  const auto found = state_->cells.find(key);
-  if (found == state_->cells.end()) return S_OK;
-  Cell& cell = found->second;
+// Resize(rows, columns): a block from the top-left cell, which may reach
+// beyond the range's own rows and columns.
+HRESULT RangeDouble::resize(DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception) {
+  ++state_->resize_calls;
+  if (!parameters || parameters->cArgs != 2 || parameters->cNamedArgs != 0)
+    return DISP_E_BADPARAMCOUNT;
+  if (state_->resize_failure) return excel_failure(exception, *state_->resize_failure);
+  const VARIANT& columns = parameters->rgvarg[0];
+  const VARIANT& rows = parameters->rgvarg[1];
+  if (V_VT(&rows) != VT_I4 || V_VT(&columns) != VT_I4) return DISP_E_TYPEMISMATCH;
+  state_->last_resize = {V_I4(&rows), V_I4(&columns)};
+  if (V_I4(&rows) < 1 || V_I4(&columns) < 1)
+    return excel_failure(exception, {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 1004),
+                                     L"Application-defined or object-defined error"});
+  answer_helper(result, new Helper(state_, V_I4(&rows), V_I4(&columns)));
+  return S_OK;
+}
+
+HRESULT next_value(RangeDouble::State& state, std::pair<int32_t, int32_t> key, Variant& value,
+                   EXCEPINFO* exception) {
+  const auto found = state.cells.find(key);
+  if (found == state.cells.end()) return S_OK;
+  RangeDouble::Cell& cell = found->second;
   if (cell.failure) return excel_failure(exception, *cell.failure);
   if (!cell.values.empty()) {
     value = cell.values[cell.next];
@@ -254,7 +345,7 @@ HRESULT RangeDouble::read_value(VARIANT* result, EXCEPINFO* exception) {
   VariantInit(result);
   if (state_->rows == 1) {
     Variant value;
-    if (const HRESULT hr = next_value({1, 1}, value, exception); FAILED(hr)) return hr;
+    if (const HRESULT hr = next_value(*state_, {1, 1}, value, exception); FAILED(hr)) return hr;
     value.move_to(*result);
     return S_OK;
   }
@@ -265,7 +356,7 @@ HRESULT RangeDouble::read_value(VARIANT* result, EXCEPINFO* exception) {
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 1; c <= 2; ++c) {
       Variant value;
-      if (const HRESULT hr = next_value({r, c}, value, exception); FAILED(hr)) {
+      if (const HRESULT hr = next_value(*state_, {r, c}, value, exception); FAILED(hr)) {
         SafeArrayDestroy(array);
         return hr;
       }

@@ -12,6 +12,12 @@
 // Called without arguments, the default member answers the range's value:
 // a one-row range's first cell, as Excel answers for a one-cell reference.
 //
+// On request it also serves Excel's block read: `Resize(rows, columns)`
+// answers a block object whose `Value` is the block's cells from the range's
+// top-left cell (cells beyond the range included), a two-dimensional array
+// of VARIANT with bounds 1..rows and 1..columns, or for a 1 x 1 block the
+// single value. A cell set to fail makes the block's Value fail.
+//
 // It counts every call made on it, so tests can check how often each cell
 // was read, and it can answer a read with a cell object (whose own default
 // value is the cell's value) instead of the value, and fail chosen calls the
@@ -57,6 +63,14 @@ class RangeDouble final : public IDispatch {
   void answer_cell_objects(bool on) { state_->cell_objects = on; }
   // Off: an object that serves the same calls but is no Range.
   void answer_range_interface(bool on) { state_->range_interface = on; }
+  // On: Resize and the block's Value are served (off by default: the name
+  // Resize is then unknown, as on an object that is not Excel's).
+  void serve_blocks(bool on) { state_->serve_blocks = on; }
+  // Resize, or the block's Value, fails as Excel fails.
+  void fail_resize(HRESULT code, std::wstring description);
+  void fail_block_value(HRESULT code, std::wstring description);
+  // The block's Value answers its cells with rows and columns swapped.
+  void answer_blocks_transposed(bool on) { state_->blocks_transposed = on; }
 
   // The counts.
   int reads(int32_t row, int32_t column) const;  // default-member calls for one cell
@@ -65,6 +79,13 @@ class RangeDouble final : public IDispatch {
   int count_calls() const { return state_->count_calls; }
   int cell_value_reads() const { return state_->cell_value_reads; }  // of cell objects
   int value_reads() const { return state_->value_reads; }  // of the range's own value
+  int resize_calls() const { return state_->resize_calls; }
+  // The (rows, columns) of the last Resize.
+  std::pair<int32_t, int32_t> last_resize() const { return state_->last_resize; }
+  int block_value_reads() const { return state_->block_value_reads; }
+  // Every IDispatch call (GetIDsOfNames and Invoke) on the range and on the
+  // objects it hands out.
+  int host_calls() const { return state_->host_calls; }
   // Rows and cell objects handed out and not yet released.
   int live_helpers() const { return state_->live_helpers; }
   ULONG references() const { return references_; }
@@ -100,8 +121,16 @@ class RangeDouble final : public IDispatch {
     std::map<std::pair<int32_t, int32_t>, Cell> cells;
     std::map<std::pair<int32_t, int32_t>, int> reads;
     std::optional<Failure> rows_failure;
+    std::optional<Failure> resize_failure;
+    std::optional<Failure> block_value_failure;
     bool cell_objects = false;
     bool range_interface = true;
+    bool serve_blocks = false;
+    bool blocks_transposed = false;
+    int resize_calls = 0;
+    std::pair<int32_t, int32_t> last_resize{0, 0};
+    int block_value_reads = 0;
+    int host_calls = 0;
     int total_reads = 0;
     int rows_calls = 0;
     int count_calls = 0;
@@ -116,8 +145,7 @@ class RangeDouble final : public IDispatch {
   HRESULT read_cell(DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                     UINT* argument_error);
   HRESULT read_value(VARIANT* result, EXCEPINFO* exception);
-  HRESULT next_value(std::pair<int32_t, int32_t> key, worksheet::Variant& value,
-                     EXCEPINFO* exception);
+  HRESULT resize(DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception);
 
   ULONG references_ = 1;
   std::shared_ptr<State> state_;
@@ -125,5 +153,9 @@ class RangeDouble final : public IDispatch {
 
 // Fills an exception record as Excel does for a failed call.
 HRESULT excel_failure(EXCEPINFO* exception, const RangeDouble::Failure& failure);
+
+// The value a read of cell `key` answers next, or the failure it is set to.
+HRESULT next_value(RangeDouble::State& state, std::pair<int32_t, int32_t> key,
+                   worksheet::Variant& value, EXCEPINFO* exception);
 
 }  // namespace quorvel::test

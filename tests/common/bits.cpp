@@ -1,0 +1,27 @@
+#include "tests/common/bits.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace quorvel::test {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+::testing::AssertionResult same_bits(const std::vector<Point>& expected,
+                                     const std::vector<Point>& actual) {
+  if (expected.size() != actual.size())
+    return ::testing::AssertionFailure()
+           << "expected " << expected.size() << " rows, got " << actual.size();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (!same_bits(expected[i].x, actual[i].x) || !same_bits(expected[i].y, actual[i].y)) {
+      std::ostringstream message;
+      message.precision(17);
+      message << "row " << i + 1 << ": expected " << expected[i].x << " " << expected[i].y
+              << ", got " << actual[i].x << " " << actual[i].y;
+      return ::testing::AssertionFailure() << message.str();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace quorvel::test
