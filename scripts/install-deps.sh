@@ -8,7 +8,9 @@ set -euo pipefail
 scope=${1:-all}
 native=(cmake make g++ clang libclang-rt-14-dev googletest libbenchmark-dev libxml2-utils
         libqhull-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev python3)
-windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+# posix thread model for the test programs, win32 for the DLL (cmake/mingw-*.cmake)
+windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+         mingw-w64-tools
          wine wine64 wine32:i386)
 
 wanted=("${native[@]}")
