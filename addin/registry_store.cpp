@@ -2,10 +2,10 @@
 // OLE Automation type-library registration.
 #include <windows.h>
 #include <oleauto.h>
-#include <wrl/client.h>
 
 #include "addin/error_boundary.h"
 #include "addin/registration.h"
+#include "worksheet/variant.h"
 
 // The per-user type-library registration is in oleaut32 (and its import
 // library) but not in the mingw-w64 headers.
@@ -19,7 +19,7 @@ namespace quorvel::addin {
 
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using worksheet::ComRef;
 
 class RegistryKeyHandle {
  public:
@@ -91,11 +91,12 @@ class SystemRegistry final : public RegistryStore {
   }
 
   HRESULT register_type_library(const std::wstring& module_path) override {
-    ComPtr<ITypeLib> library;
-    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, &library));
+    ITypeLib* loaded = nullptr;
+    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, &loaded));
+    const auto library = ComRef<ITypeLib>::adopt(loaded);
     auto path = const_cast<OLECHAR*>(module_path.c_str());
-    return scope_ == Scope::User ? RegisterTypeLibForUser(library.Get(), path, nullptr)
-                                 : RegisterTypeLib(library.Get(), path, nullptr);
+    return scope_ == Scope::User ? RegisterTypeLibForUser(library.get(), path, nullptr)
+                                 : RegisterTypeLib(library.get(), path, nullptr);
   }
 
   HRESULT unregister_type_library(const ComponentDescription& c) override {

@@ -1,6 +1,8 @@
 #include "support.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "worksheet/variant.h"
 
@@ -133,6 +135,10 @@ std::vector<Point> unit_square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0
 }  // namespace quorvel::test
 
 namespace quorvel {
-bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+// By their bits: -0 differs from 0, and a NaN equals the same NaN.
+bool operator==(const Point& a, const Point& b) {
+  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y);
+}
 void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
 }  // namespace quorvel

@@ -103,7 +103,7 @@ std::vector<Point> unit_square();
 }  // namespace quorvel::test
 
 namespace quorvel {
-// Rows compare bit for bit (as doubles compare); tests print them as pairs.
+// Rows compare bit for bit; tests print them as pairs.
 bool operator==(const Point& a, const Point& b);
 void PrintTo(const Point& p, std::ostream* out);
 }  // namespace quorvel
