@@ -160,19 +160,25 @@ HRESULT DispatchArguments::check_list(UINT* argument_error) const {
 
 Variant& DispatchArguments::new_copy() { return copies_.emplace_back(); }
 
+DispatchArguments::~DispatchArguments() {
+  // A lent value is still the caller's, unless the method replaced it.
+  for (const Lent& lent : lent_) {
+    if (std::memcmp(&lent.copy->get(), &lent.original, sizeof(VARIANT)) == 0) VariantInit(&lent.copy->get());
+  }
+}
+
 HRESULT DispatchArguments::prepare_variant(UINT index) {
   VARIANTARG& argument = arguments_[index];
   HRESULT failure = S_OK;
   if (!end_of_chain(argument, failure)) return failure;
   if (V_VT(&argument) == (VT_BYREF | VT_VARIANT)) return S_OK;
+  // Any other form is lent to the method as it stands, through a reference
+  // to a bitwise copy: nothing of the caller's is duplicated (a copy of a
+  // table, of a record whose description fails), and the methods read such
+  // an argument, writing only over the missing marker.
   Variant& copy = new_copy();
-  const HRESULT copied = VariantCopyInd(copy.out(), &argument);
-  if (FAILED(copied)) {
-    // A copy that failed half way (a record whose IRecordInfo fails) may
-    // hold the caller's pointers without their references: not to be cleared.
-    VariantInit(&copy.get());
-    return copied;
-  }
+  copy.get() = argument;
+  lent_.push_back({&copy, argument});
   point_at(argument, VT_VARIANT, copy.get());
   return S_OK;
 }

@@ -11,7 +11,8 @@
 //   - a VARIANT* parameter wants a VT_BYREF|VT_VARIANT argument, handed on as
 //     it is, so that a method's write (Quorvel's selection table) reaches the
 //     caller's variable; any other argument is handed on as a reference to a
-//     copy of its value;
+//     bitwise copy of it (a value, or a typed reference), which the caller
+//     keeps owning;
 //   - a long* or double* parameter wants a VT_BYREF|VT_I4 or VT_BYREF|VT_R8
 //     argument. Every argument, in whatever form, is converted into a copy,
 //     and the method gets a reference to that. When the method has changed
@@ -41,6 +42,7 @@ class DispatchArguments {
   explicit DispatchArguments(const DISPPARAMS& caller) : caller_(caller) {}
   DispatchArguments(const DispatchArguments&) = delete;
   DispatchArguments& operator=(const DispatchArguments&) = delete;
+  ~DispatchArguments();
 
   // Checks the argument list against the member's parameters (count,
   // pointers, named parameters, required ones present) and converts as above.
@@ -70,6 +72,12 @@ class DispatchArguments {
     VARIANT before;             // the copy's value before the call (a number)
   };
 
+  // A caller's value lent to a VARIANT* parameter as a bitwise copy.
+  struct Lent {
+    worksheet::Variant* copy;
+    VARIANT original;
+  };
+
   HRESULT read_parameters(ITypeInfo* vtable, DISPID member);
   HRESULT check_list(UINT* argument_error) const;
   HRESULT prepare_variant(UINT index);
@@ -80,6 +88,7 @@ class DispatchArguments {
   std::vector<VARIANTARG> arguments_;
   std::vector<worksheet::Variant> copies_;  // reserved once: the prepared list points into it
   std::vector<WriteBack> write_backs_;
+  std::vector<Lent> lent_;
   std::vector<Parameter> parameters_;
   DISPPARAMS prepared_{};
 };
