@@ -135,7 +135,13 @@ Variant element_of(const HeldArray& held, int32_t row, int32_t column) {
   if (!held.array) raise(ErrorKind::SubscriptOutOfRange);
   const ArrayLock lock(held.array);
   void* element = lock.element(row, column);
-  if (held.element_type == VT_VARIANT) return Variant::copy_of(*static_cast<VARIANT*>(element));
+  if (held.element_type == VT_VARIANT) {
+    const VARIANT& value = *static_cast<VARIANT*>(element);
+    // A cell that holds an array is no number, flag or operand: not copied
+    // (see plain_value).
+    if (V_VT(&value) & VT_ARRAY) raise(ErrorKind::TypeMismatch);
+    return Variant::copy_of(value);
+  }
   if (held.element_type == VT_RECORD) raise(ErrorKind::TypeMismatch);
   // Any other element type: a VARIANT referring to the element, copied by
   // value, which duplicates strings and adds a reference to objects.
@@ -143,7 +149,9 @@ Variant element_of(const HeldArray& held, int32_t row, int32_t column) {
   V_VT(&reference) = VT_BYREF | held.element_type;
   V_BYREF(&reference) = element;
   Variant value;
-  check(VariantCopyInd(value.out(), &reference));
+  const HRESULT hr = VariantCopyInd(value.out(), &reference);
+  if (FAILED(hr)) VariantInit(&value.get());  // a half-made copy owns nothing
+  check(hr);
   return value;
 }
 
@@ -153,9 +161,19 @@ Variant element_of(const HeldArray& held, int32_t row, int32_t column) {
 // replaced by its default value. Refers either to `operand` or to `storage`.
 const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
   const VARIANT* value = &examined(&operand);
+  // An array is no value: conversions and arithmetic refuse it. It is not
+  // handed to oleaut32 for that: its copy of an array holding records that
+  // fail to copy "succeeds" with elements that share the records'
+  // descriptions without a reference, and VarMul takes an array of objects
+  // for an object and calls through the array's descriptor.
+  if (V_VT(value) & VT_ARRAY) raise(ErrorKind::TypeMismatch);
   if (V_ISBYREF(value)) {
     Variant copied;
-    check(VariantCopyInd(copied.out(), const_cast<VARIANT*>(value)));
+    const HRESULT hr = VariantCopyInd(copied.out(), const_cast<VARIANT*>(value));
+    // A copy that failed half way (a record whose IRecordInfo fails) holds
+    // the caller's pointers without references of its own.
+    if (FAILED(hr)) VariantInit(&copied.get());
+    check(hr);
     storage = std::move(copied);
     value = &storage.get();
   }
@@ -165,7 +183,7 @@ const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
     Variant fetched = default_value(object.get());
     storage = std::move(fetched);
     value = &examined(&storage.get());
-    if (V_ISBYREF(value) || V_VT(value) == VT_DISPATCH || V_VT(value) == VT_UNKNOWN)
+    if (V_ISBYREF(value) || (V_VT(value) & VT_ARRAY) || V_VT(value) == VT_DISPATCH || V_VT(value) == VT_UNKNOWN)
       raise(ErrorKind::TypeMismatch);
   }
   return *value;

@@ -28,6 +28,8 @@ class BoundaryTest : public ComTest {
                           &argument_error);
   }
 
+  IDispatch* object_under_test() { return object.Get(); }
+
   ComPtr<IDispatch> object;
   Variant result;
   UINT argument_error = 0;
@@ -176,6 +178,60 @@ TEST_F(BoundaryTest, RecordWhoseCopyFailsKeepsItsReferenceCount) {
       EXPECT_EQ(description.references(), 1) << std::hex << member.id << " parameter " << position;
     }
   }
+}
+
+// A one-element array of VARIANT holding `element` (which it takes over).
+Variant array_holding(VARIANT element) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+  static_cast<VARIANT*>(array->pvData)[0] = element;
+  return Variant::owning_array(array, VT_VARIANT);
+}
+
+TEST_F(BoundaryTest, ArraysWhereValuesBelongAreATypeMismatchAndKeepTheirContentsReferences) {
+  FailingRecordInfo description;
+  ScriptedObject object([](DISPPARAMS*, VARIANT* result) { return V_VT(result) = VT_I4, V_I4(result) = 1, S_OK; });
+  char data[8] = {};
+  auto record = [&] {
+    VARIANT held;
+    held.vt = VT_RECORD;
+    held.pRecInfo = &description;
+    held.pvRecord = data;
+    description.AddRef();
+    return held;
+  };
+  // A table whose first cell holds an array: of a record, of objects.
+  for (int cell_kind = 0; cell_kind < 2; ++cell_kind) {
+    Variant table = points_array(unit_square());
+    Variant inner;
+    if (cell_kind == 0) {
+      inner = array_holding(record());
+    } else {
+      SAFEARRAY* objects = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+      static_cast<IDispatch**>(objects->pvData)[0] = &object;
+      object.AddRef();
+      inner = Variant::owning_array(objects, VT_DISPATCH);
+    }
+    // Moved in, not copied: oleaut32's copy of it would be the fault itself.
+    LONG index[2] = {1, 1};
+    VARIANT* cell = nullptr;
+    ASSERT_EQ(SafeArrayPtrOfIndex(table.get().parray, index, reinterpret_cast<void**>(&cell)), S_OK);
+    inner.move_to(*cell);
+    DispatchCall c(object_under_test(), blended_id);
+    c.arg(std::move(table)).arg(Variant::from_int32(1));
+    EXPECT_EQ(c.run(), DISP_E_EXCEPTION) << cell_kind;
+    EXPECT_EQ(c.exception.scode, static_cast<SCODE>(0x800A000D));
+  }
+  // Quorvel's order held as a reference to an array of a record.
+  Variant order = array_holding(record());
+  Variant reference;
+  reference.get().vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
+  reference.get().pparray = &order.get().parray;
+  DispatchCall c(object_under_test(), quorvel_id);
+  c.arg(points_array(unit_square())).arg(missing()).arg(std::move(reference));
+  EXPECT_EQ(c.run(), S_OK) << "a failing order is skipped";
+  order.clear();
+  EXPECT_EQ(description.references(), 1);
+  EXPECT_EQ(object.references(), 1);
 }
 
 }  // namespace
