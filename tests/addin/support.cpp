@@ -130,6 +130,21 @@ std::vector<Point> result_rows(const Variant& result) {
   return rows;
 }
 
+size_t heap_bytes_in_use() {
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  size_t total = 0;
+  for (DWORD h = 0; h < count && h < 256; ++h) {
+    HeapLock(heaps[h]);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[h], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    HeapUnlock(heaps[h]);
+  }
+  return total;
+}
+
 std::vector<Point> unit_square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}; }
 
 }  // namespace quorvel::test

@@ -97,6 +97,9 @@ Variant points_array(const std::vector<Point>& points);
 // for anything else.
 std::vector<Point> result_rows(const Variant& result);
 
+// The bytes in use in every heap of the process.
+size_t heap_bytes_in_use();
+
 // The rows of the closed unit square, (0,0) (1,0) (1,1) (0,1) (0,0).
 std::vector<Point> unit_square();
 

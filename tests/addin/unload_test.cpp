@@ -21,22 +21,6 @@ DWORD lowest_free_tls_index() {
   return index;
 }
 
-// The bytes in use in every heap of the process.
-size_t heap_bytes_in_use() {
-  HANDLE heaps[256];
-  const DWORD count = GetProcessHeaps(256, heaps);
-  size_t total = 0;
-  for (DWORD h = 0; h < count && h < 256; ++h) {
-    HeapLock(heaps[h]);
-    PROCESS_HEAP_ENTRY entry{};
-    while (HeapWalk(heaps[h], &entry)) {
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-    }
-    HeapUnlock(heaps[h]);
-  }
-  return total;
-}
-
 // The private memory committed in the process's address space.
 size_t committed_private_bytes() {
   size_t total = 0;
