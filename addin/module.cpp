@@ -125,7 +125,7 @@ HRESULT install(bool registering, Scope scope) {
     RETURN_HR_IF(E_UNEXPECTED, path.empty());
     const auto store = system_registry(scope);
     return registering ? register_component(quorvel_component(), path, *store)
-                       : unregister_component(quorvel_component(), *store);
+                       : unregister_component(quorvel_component(), path, *store);
   });
 }
 

@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cwchar>
+#include <optional>
+#include <vector>
+
 #include "addin/error_boundary.h"
 #include "addin/registration.h"
 #include "worksheet/variant.h"
@@ -99,6 +103,29 @@ class SystemRegistry final : public RegistryStore {
                                  : RegisterTypeLib(library.get(), path, nullptr);
   }
 
+  std::optional<std::wstring> text_value(Root root, const std::wstring& path, const std::wstring& name) override {
+    return read_text(hive(root), full_path(root, path), name, 0);
+  }
+
+  std::vector<std::wstring> class_servers(const std::wstring& class_key, bool every_scope,
+                                          bool every_view) override {
+    std::vector<std::wstring> servers;
+    const std::wstring path = full_path(Root::Classes, class_key + L"\\InprocServer32");
+    const std::vector<HKEY> hives =
+        every_scope ? std::vector<HKEY>{HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER} : std::vector<HKEY>{hive(Root::Classes)};
+    for (HKEY scope_hive : hives) {
+      // A 32-bit server is registered in the 32-bit view; the view of the
+      // calling code is this build's (no flag). On 32-bit Windows the flags
+      // all name the one registry.
+      const std::vector<REGSAM> views = every_view ? std::vector<REGSAM>{KEY_WOW64_64KEY, KEY_WOW64_32KEY}
+                                                   : std::vector<REGSAM>{0};
+      for (REGSAM view : views) {
+        if (auto server = read_text(scope_hive, path, L"", view)) servers.push_back(std::move(*server));
+      }
+    }
+    return servers;
+  }
+
   HRESULT unregister_type_library(const ComponentDescription& c) override {
     const HRESULT hr = scope_ == Scope::User
                            ? UnRegisterTypeLibForUser(c.libid, c.major_version, c.minor_version, c.locale, c.system)
@@ -129,6 +156,26 @@ class SystemRegistry final : public RegistryStore {
                               (c.system == SYS_WIN64 ? L"win64" : L"win32");
     RegistryKeyHandle key;
     return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+  }
+
+  static std::optional<std::wstring> read_text(HKEY root, const std::wstring& path, const std::wstring& name,
+                                               REGSAM view) {
+    RegistryKeyHandle key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) return std::nullopt;
+    const wchar_t* value_name = name.empty() ? nullptr : name.c_str();
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key.get(), value_name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+      return std::nullopt;
+    }
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key.get(), value_name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+        ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
   }
 
   static std::wstring hex(unsigned long number) {
