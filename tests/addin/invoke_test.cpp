@@ -227,6 +227,13 @@ TEST_P(OrderFormTest, BlendedRunsWithOrderOneAndTheCallerSeesTheIncrementInItsOw
 
 Variant variable_of(Caller& c) { return Variant::copy_of(c.variable.get()); }
 
+Variant held_decimal(Caller& c) {
+  Variant held;
+  held.get().decVal = c.decimal;
+  held.get().vt = VT_DECIMAL;
+  return held;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Orders, OrderFormTest,
     ::testing::Values(
@@ -260,12 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                        VarDecFromI4(1, &c.decimal);
                        return typed_reference(VT_DECIMAL, &c.decimal);
                      },
-                     [](Caller& c) {
-                       Variant held;
-                       held.get().decVal = c.decimal;
-                       held.get().vt = VT_DECIMAL;
-                       return held;
-                     },
+                     held_decimal,
                      [] { return decimal_of(2); }},
         OrderFormRow{"TypedText",
                      [](Caller& c) { return c.text = SysAllocString(L"1"), typed_reference(VT_BSTR, &c.text); },
@@ -367,12 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                        VarDecFromI4(2, &c.decimal);
                        return typed_reference(VT_DECIMAL, &c.decimal);
                      },
-                     [](Caller& c) {
-                       Variant held;
-                       held.get().decVal = c.decimal;
-                       held.get().vt = VT_DECIMAL;
-                       return held;
-                     }},
+                     held_decimal},
         RatioFormRow{"TextByValue", [](Caller&) { return text(L"2"); }, [](Caller&) { return Variant(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
