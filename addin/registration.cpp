@@ -116,7 +116,9 @@ HRESULT unregister_component(const ComponentDescription& component, const std::w
   };
   if (class_is_ours) {
     remove(Sharing::Class);
-    if (store.class_servers(class_key, true, false).empty()) note(store.unregister_type_library(component));
+    if (store.class_servers(class_key, true, false).empty()) {
+      note(store.unregister_type_library(component, !store.class_servers(class_key, true, true).empty()));
+    }
   }
   const auto prog_id_class = store.text_value(Root::Classes, std::wstring(component.prog_id) + L"\\CLSID", L"");
   const bool prog_id_is_ours =

@@ -70,8 +70,11 @@ class RegistryStore {
   virtual HRESULT delete_key_if_empty(Root root, const std::wstring& path) = 0;
   // Registers the type library from resource 1 of the module.
   virtual HRESULT register_type_library(const std::wstring& module_path) = 0;
-  // A library that is not registered counts as unregistered.
-  virtual HRESULT unregister_type_library(const ComponentDescription& component) = 0;
+  // A library that is not registered counts as unregistered. With
+  // `other_platform_stays` only this platform's entry goes: the standard
+  // unregistration also removes the interfaces' registration, which the
+  // other platform's library (the other bitness's DLL) still needs.
+  virtual HRESULT unregister_type_library(const ComponentDescription& component, bool other_platform_stays) = 0;
   // A string value, or nothing when it or its key is absent.
   virtual std::optional<std::wstring> text_value(Root root, const std::wstring& path, const std::wstring& name) = 0;
   // The servers (InprocServer32 default values) registered for the class

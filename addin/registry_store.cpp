@@ -126,7 +126,11 @@ class SystemRegistry final : public RegistryStore {
     return servers;
   }
 
-  HRESULT unregister_type_library(const ComponentDescription& c) override {
+  HRESULT unregister_type_library(const ComponentDescription& c, bool other_platform_stays) override {
+    if (other_platform_stays) {
+      const LSTATUS deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, platform_key(c).c_str());
+      return is_absent(deleted) ? S_OK : HRESULT_FROM_WIN32(deleted);
+    }
     const HRESULT hr = scope_ == Scope::User
                            ? UnRegisterTypeLibForUser(c.libid, c.major_version, c.minor_version, c.locale, c.system)
                            : UnRegisterTypeLib(c.libid, c.major_version, c.minor_version, c.locale, c.system);
@@ -146,16 +150,18 @@ class SystemRegistry final : public RegistryStore {
     return root == Root::Classes ? L"Software\\Classes\\" + path : path;
   }
 
-  // Whether this version of the library is registered for this platform:
-  // TypeLib\{libid}\major.minor\locale\win32|win64, numbers in hex.
+  // Whether this version of the library is registered for this platform.
   static bool type_library_registered(const ComponentDescription& c) {
+    RegistryKeyHandle key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, platform_key(c).c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+  }
+
+  // TypeLib\{libid}\major.minor\locale\win32|win64, numbers in hex.
+  static std::wstring platform_key(const ComponentDescription& c) {
     wchar_t libid[39];
     StringFromGUID2(c.libid, libid, static_cast<int>(std::size(libid)));
-    const std::wstring path = std::wstring(L"TypeLib\\") + libid + L"\\" + hex(c.major_version) + L"." +
-                              hex(c.minor_version) + L"\\" + hex(c.locale) + L"\\" +
-                              (c.system == SYS_WIN64 ? L"win64" : L"win32");
-    RegistryKeyHandle key;
-    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+    return std::wstring(L"TypeLib\\") + libid + L"\\" + hex(c.major_version) + L"." + hex(c.minor_version) +
+           L"\\" + hex(c.locale) + L"\\" + (c.system == SYS_WIN64 ? L"win64" : L"win32");
   }
 
   static std::optional<std::wstring> read_text(HKEY root, const std::wstring& path, const std::wstring& name,

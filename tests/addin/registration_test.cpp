@@ -65,7 +65,7 @@ class FakeRegistry final : public RegistryStore {
     type_library = module_path;
     return S_OK;
   }
-  HRESULT unregister_type_library(const ComponentDescription&) override {
+  HRESULT unregister_type_library(const ComponentDescription&, bool) override {
     if (due()) return TYPE_E_REGISTRYACCESS;
     type_library.reset();
     return S_OK;

@@ -102,6 +102,8 @@ def main():
         check(state.office(), '%s: the Office entry is gone' % when)
         platform = 'win64' if bits == 64 else 'win32'
         check(state.library(platform) is not None, '%s: the %s type library is gone' % (when, platform))
+        check(wine.query('HKEY_CLASSES_ROOT\\Interface\\' + IID, bits) is not None,
+              '%s: the interface registration of %s is gone' % (when, name))
 
     def check_nothing_left(when):
         for classes in (MACHINE, USER):
@@ -110,6 +112,9 @@ def main():
                       (when, classes, bits))
                 check(state.prog_id(classes, bits) is None, '%s: a ProgID is left in %s' % (when, classes))
         check(not state.office(), '%s: the Office entry is left' % when)
+        for bits in (32, 64):
+            for key in ('HKEY_CLASSES_ROOT\\TypeLib\\' + LIBID, 'HKEY_CLASSES_ROOT\\Interface\\' + IID):
+                check(wine.query(key, bits) is None, '%s: %s is left (%d-bit view)' % (when, key, bits))
 
     # A run cut short may have left registrations behind.
     for registration in registrations:
