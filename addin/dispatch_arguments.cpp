@@ -1,22 +1,54 @@
 #include "addin/dispatch_arguments.h"
 
-#include <wrl/client.h>
-
 #include <cstring>
 
 #include "addin/error_boundary.h"
+#include "worksheet/grid.h"
 
 namespace quorvel::addin {
 
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using worksheet::ComRef;
+using worksheet::Variant;
 
-bool is_missing(const VARIANT& value) { return value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND; }
+// How many VT_BYREF|VT_VARIANT references are followed: as many as the
+// worksheet layer follows for a grid argument. Callers refer to a variable,
+// seldom to a reference to one; a deeper chain is taken to loop.
+constexpr int reference_depth_limit = 8;
 
-// The bytes a typed reference of this type points to, for the types that a
-// converted number can be written back to; 0 for any other.
-size_t written_back_size(VARTYPE type) {
+// The VARIANT a chain of VT_BYREF|VT_VARIANT references starting at
+// `argument` ends in (the argument itself when it is none), or null with the
+// failure: E_INVALIDARG for a null link, a type mismatch for a chain too deep.
+VARIANT* end_of_chain(VARIANT& argument, HRESULT& failure) {
+  VARIANT* value = &argument;
+  for (int depth = 0; V_VT(value) == (VT_BYREF | VT_VARIANT); ++depth) {
+    if (depth == reference_depth_limit) {
+      failure = DISP_E_TYPEMISMATCH;
+      return nullptr;
+    }
+    if (!V_VARIANTREF(value)) {
+      failure = E_INVALIDARG;
+      return nullptr;
+    }
+    value = V_VARIANTREF(value);
+  }
+  // A typed reference must point somewhere before anything reads through it.
+  if (V_ISBYREF(value) && !V_BYREF(value)) {
+    failure = E_INVALIDARG;
+    return nullptr;
+  }
+  return value;
+}
+
+bool holds_object(VARTYPE type) {
+  const VARTYPE held = type & ~VT_BYREF;
+  return held == VT_DISPATCH || held == VT_UNKNOWN;
+}
+
+// The bytes of a typed reference's storage for the types a number converts
+// to and is stored as plain bytes; 0 for any other.
+size_t storage_size(VARTYPE type) {
   switch (type) {
     case VT_I1:
     case VT_UI1: return 1;
@@ -27,48 +59,55 @@ size_t written_back_size(VARTYPE type) {
     case VT_UI4:
     case VT_INT:
     case VT_UINT:
-    case VT_R4: return 4;
+    case VT_R4:
+    case VT_ERROR: return 4;
     case VT_I8:
     case VT_UI8:
     case VT_R8:
     case VT_CY:
     case VT_DATE: return 8;
-    case VT_BSTR: return sizeof(BSTR);
     default: return 0;
   }
 }
 
 void point_at(VARIANTARG& argument, VARTYPE type, VARIANT& value) {
-  argument.vt = VT_BYREF | type;
+  V_VT(&argument) = VT_BYREF | type;
   if (type == VT_VARIANT) {
-    argument.pvarVal = &value;
+    V_VARIANTREF(&argument) = &value;
   } else {
-    argument.byref = &value.lVal;  // every member of the value union starts here
+    V_BYREF(&argument) = &V_I4(&value);  // every member of the value union starts here
   }
+}
+
+bool same_number(const VARIANT& a, const VARIANT& b) {
+  const size_t size = V_VT(&a) == VT_R8 ? sizeof(double) : sizeof(LONG);
+  return V_VT(&a) == V_VT(&b) && std::memcmp(&V_I4(&a), &V_I4(&b), size) == 0;
+}
+
+// `value` in the type `type`, when it converts and converts back to the same
+// value: the type can hold it.
+bool converted_exactly(const VARIANT& value, VARTYPE type, Variant& converted) {
+  if (FAILED(VariantChangeType(converted.out(), const_cast<VARIANT*>(&value), 0, type))) return false;
+  Variant back;
+  return SUCCEEDED(VariantChangeType(back.out(), &converted.get(), 0, V_VT(&value))) &&
+         same_number(back.get(), value);
 }
 
 }  // namespace
 
-DispatchArguments::DispatchArguments(const DISPPARAMS& caller)
-    : caller_(caller), arguments_(caller.rgvarg, caller.rgvarg + caller.cArgs) {
-  copies_.reserve(caller.cArgs);
-  prepared_ = caller;
-  prepared_.rgvarg = arguments_.data();
-}
-
-DispatchArguments::~DispatchArguments() {
-  for (VARIANT& copy : copies_) VariantClear(&copy);
-}
-
 HRESULT DispatchArguments::prepare(ITypeInfo* vtable, DISPID member, UINT* argument_error) {
   RETURN_IF_FAILED(read_parameters(vtable, member));
-  RETURN_IF_FAILED(check_count(argument_error));
+  RETURN_IF_FAILED(check_list(argument_error));
+  arguments_.assign(caller_.rgvarg, caller_.rgvarg + caller_.cArgs);
+  copies_.reserve(caller_.cArgs);
+  prepared_ = caller_;
+  prepared_.rgvarg = arguments_.data();
   const UINT named = caller_.cNamedArgs;
   for (UINT i = 0; i < caller_.cArgs; ++i) {
     // Named arguments come first; the positional ones follow, last first.
     const UINT position = i < named ? static_cast<UINT>(caller_.rgdispidNamedArgs[i]) : caller_.cArgs - 1 - i;
-    const Parameter& parameter = parameters_[position];
-    const HRESULT prepared = parameter.type == VT_VARIANT ? prepare_variant(i) : prepare_scalar(i, parameter);
+    const VARTYPE type = parameters_[position].type;
+    const HRESULT prepared = type == VT_VARIANT ? prepare_variant(i) : prepare_scalar(i, type);
     if (FAILED(prepared)) {
       if (argument_error) *argument_error = i;
       return prepared;
@@ -78,8 +117,8 @@ HRESULT DispatchArguments::prepare(ITypeInfo* vtable, DISPID member, UINT* argum
 }
 
 HRESULT DispatchArguments::read_parameters(ITypeInfo* vtable, DISPID member) {
-  ComPtr<ITypeInfo2> described;
-  RETURN_IF_FAILED(vtable->QueryInterface(IID_PPV_ARGS(&described)));
+  const auto described = ComRef<ITypeInfo2>::query(vtable, IID_ITypeInfo2);
+  RETURN_HR_IF_NULL(E_NOINTERFACE, described.get());
   UINT index = 0;
   RETURN_IF_FAILED(described->GetFuncIndexOfMemId(member, INVOKE_FUNC, &index));
   FUNCDESC* function = nullptr;
@@ -95,9 +134,11 @@ HRESULT DispatchArguments::read_parameters(ITypeInfo* vtable, DISPID member) {
   return S_OK;
 }
 
-HRESULT DispatchArguments::check_count(UINT* argument_error) const {
+HRESULT DispatchArguments::check_list(UINT* argument_error) const {
   const UINT accepted = static_cast<UINT>(parameters_.size());
   if (caller_.cArgs > accepted || caller_.cNamedArgs > caller_.cArgs) return DISP_E_BADPARAMCOUNT;
+  RETURN_HR_IF(E_INVALIDARG, caller_.cArgs != 0 && caller_.rgvarg == nullptr);
+  RETURN_HR_IF(E_INVALIDARG, caller_.cNamedArgs != 0 && caller_.rgdispidNamedArgs == nullptr);
   const UINT positional = caller_.cArgs - caller_.cNamedArgs;
   std::vector<bool> given(accepted, false);
   for (UINT p = 0; p < positional; ++p) given[p] = true;
@@ -117,76 +158,92 @@ HRESULT DispatchArguments::check_count(UINT* argument_error) const {
   return S_OK;
 }
 
-VARIANT& DispatchArguments::new_copy() {
-  VARIANT& copy = copies_.emplace_back();
-  VariantInit(&copy);
-  return copy;
+Variant& DispatchArguments::new_copy() { return copies_.emplace_back(); }
+
+DispatchArguments::~DispatchArguments() {
+  // A lent value is still the caller's, unless the method replaced it.
+  for (const Lent& lent : lent_) {
+    if (std::memcmp(&lent.copy->get(), &lent.original, sizeof(VARIANT)) == 0) VariantInit(&lent.copy->get());
+  }
 }
 
 HRESULT DispatchArguments::prepare_variant(UINT index) {
   VARIANTARG& argument = arguments_[index];
-  if (argument.vt == (VT_BYREF | VT_VARIANT)) return argument.pvarVal ? S_OK : E_INVALIDARG;
-  VARIANT& copy = new_copy();
-  RETURN_IF_FAILED(VariantCopyInd(&copy, &argument));
-  point_at(argument, VT_VARIANT, copy);
+  HRESULT failure = S_OK;
+  if (!end_of_chain(argument, failure)) return failure;
+  if (V_VT(&argument) == (VT_BYREF | VT_VARIANT)) return S_OK;
+  // Any other form is lent to the method as it stands, through a reference
+  // to a bitwise copy: nothing of the caller's is duplicated (a copy of a
+  // table, of a record whose description fails), and the methods read such
+  // an argument, writing only over the missing marker.
+  Variant& copy = new_copy();
+  copy.get() = argument;
+  lent_.push_back({&copy, argument});
+  point_at(argument, VT_VARIANT, copy.get());
   return S_OK;
 }
 
-HRESULT DispatchArguments::prepare_scalar(UINT index, const Parameter& parameter) {
-  const VARTYPE target = parameter.type;
+HRESULT DispatchArguments::prepare_scalar(UINT index, VARTYPE target) {
   VARIANTARG& argument = arguments_[index];
-  if (argument.vt == (VT_BYREF | target)) return argument.byref ? S_OK : E_INVALIDARG;
+  HRESULT failure = S_OK;
+  VARIANT* const source = end_of_chain(argument, failure);
+  if (!source) return failure;
+  RETURN_HR_IF(DISP_E_PARAMNOTOPTIONAL, worksheet::is_missing(source));
+  // A record or an array never converts to a number; a record is not even
+  // to be copied for the attempt.
+  RETURN_HR_IF(DISP_E_TYPEMISMATCH, (V_VT(source) & VT_TYPEMASK) == VT_RECORD || (V_VT(source) & VT_ARRAY));
 
-  if (argument.vt == (VT_BYREF | VT_VARIANT)) {
-    VARIANT* variable = argument.pvarVal;
-    while (variable && variable->vt == (VT_BYREF | VT_VARIANT)) variable = variable->pvarVal;
-    RETURN_HR_IF_NULL(E_INVALIDARG, variable);
-    RETURN_HR_IF(DISP_E_PARAMNOTOPTIONAL, is_missing(*variable));
-    if (variable->vt == (VT_BYREF | target)) {
-      argument = *variable;
-      return S_OK;
-    }
-    if (variable->vt != target) RETURN_IF_FAILED(VariantChangeType(variable, variable, 0, target));
-    point_at(argument, target, *variable);
-    return S_OK;
+  Holder holder;
+  if (V_ISBYREF(source)) {
+    holder = {nullptr, static_cast<VARTYPE>(V_VT(source) & ~VT_BYREF), V_BYREF(source)};
+  } else if (source != &argument) {
+    holder.variable = source;
   }
-
-  if (argument.vt & VT_BYREF) {
-    RETURN_HR_IF(DISP_E_TYPEMISMATCH, written_back_size(argument.vt & ~VT_BYREF) == 0 || !argument.byref);
-    VARIANT& copy = new_copy();
-    RETURN_IF_FAILED(VariantChangeType(&copy, &argument, 0, target));
-    write_backs_.push_back({index, &copy, copy});
-    point_at(argument, target, copy);
-    return S_OK;
-  }
-
-  RETURN_HR_IF(DISP_E_PARAMNOTOPTIONAL, is_missing(argument));
-  VARIANT& copy = new_copy();
-  RETURN_IF_FAILED(VariantChangeType(&copy, &argument, 0, target));
-  point_at(argument, target, copy);
+  Variant& copy = new_copy();
+  Variant converted;
+  RETURN_IF_FAILED(VariantChangeType(converted.out(), source, 0, target));
+  copy = std::move(converted);
+  if (holder.variable || holder.storage) write_backs_.push_back({index, holder, &copy, copy.get()});
+  point_at(argument, target, copy.get());
   return S_OK;
 }
 
 HRESULT DispatchArguments::write_back(UINT* argument_error) {
   for (const WriteBack& pending : write_backs_) {
-    VARIANT& after = *pending.copy;
-    const size_t compared = after.vt == VT_R8 ? sizeof(double) : sizeof(LONG);
-    if (std::memcmp(&after.lVal, &pending.before.lVal, compared) == 0) continue;
+    const VARIANT& after = pending.copy->get();
+    if (same_number(after, pending.before)) continue;
+    const Holder& holder = pending.holder;
 
-    const VARIANTARG& original = caller_.rgvarg[pending.index];
-    const VARTYPE referenced = original.vt & ~VT_BYREF;
-    VARIANT converted;
-    VariantInit(&converted);
-    const HRESULT hr = VariantChangeType(&converted, &after, 0, referenced);
+    if (holder.variable) {
+      VARIANT& variable = *holder.variable;
+      if (holds_object(V_VT(&variable))) continue;
+      Variant kept;
+      Variant written = converted_exactly(after, V_VT(&variable), kept) ? std::move(kept) : *pending.copy;
+      written.move_to(variable);
+      continue;
+    }
+
+    if (holds_object(holder.typed)) continue;
+    Variant converted;
+    const HRESULT hr = VariantChangeType(converted.out(), const_cast<VARIANT*>(&after), 0, holder.typed);
     if (FAILED(hr)) {
       if (argument_error) *argument_error = pending.index;
       return hr;
     }
-    if (referenced == VT_BSTR) {
-      SysFreeString(*original.pbstrVal);
-      *original.pbstrVal = converted.bstrVal;
+    VARIANT& value = converted.get();
+    if (holder.typed == VT_BSTR) {
+      BSTR* text = static_cast<BSTR*>(holder.storage);
+      SysFreeString(*text);
+      *text = std::exchange(V_BSTR(&value), nullptr);
+    } else if (holder.typed == VT_DECIMAL) {
+      // The DECIMAL of a VARIANT overlays its type field; the caller's
+      // reserved word stays as it was.
+      DECIMAL* number = static_cast<DECIMAL*>(holder.storage);
+      const USHORT reserved = number->wReserved;
+      *number = V_DECIMAL(&value);
+      number->wReserved = reserved;
     } else {
-      std::memcpy(original.byref, &converted.lVal, written_back_size(referenced));
+      std::memcpy(holder.storage, &V_I4(&value), storage_size(holder.typed));
     }
   }
   return S_OK;

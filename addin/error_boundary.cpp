@@ -1,26 +1,25 @@
 #include "addin/error_boundary.h"
 
-#include <wrl/client.h>
-
 #include <cwchar>
 #include <new>
 
 #include "addin/generated_interfaces.h"
 #include "geometry/error.h"
 #include "worksheet/functions.h"
+#include "worksheet/variant.h"
 
 namespace quorvel::addin {
 
-using Microsoft::WRL::ComPtr;
+using worksheet::ComRef;
 
 HRESULT report_failure(HRESULT hr, const wchar_t* description, const wchar_t* source) noexcept {
-  ComPtr<ICreateErrorInfo> created;
-  if (FAILED(CreateErrorInfo(&created))) return hr;
+  ICreateErrorInfo* creating = nullptr;
+  if (FAILED(CreateErrorInfo(&creating))) return hr;
+  const auto created = ComRef<ICreateErrorInfo>::adopt(creating);
   created->SetGUID(IID__QuorvelFunctions);
   created->SetSource(const_cast<LPOLESTR>(source));
   created->SetDescription(const_cast<LPOLESTR>(description));
-  ComPtr<IErrorInfo> info;
-  if (SUCCEEDED(created.As(&info))) SetErrorInfo(0, info.Get());
+  if (const auto info = ComRef<IErrorInfo>::query(created.get(), IID_IErrorInfo)) SetErrorInfo(0, info.get());
   return hr;
 }
 

@@ -1,24 +1,36 @@
 #include "addin/functions_dispatch.h"
 
-#include <wrl/client.h>
-
 #include "addin/dispatch_arguments.h"
 #include "addin/error_boundary.h"
 #include "addin/module.h"
+#include "worksheet/variant.h"
 
 namespace quorvel::addin {
 
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using worksheet::ComRef;
 
 // The interface's own methods are exactly the functions of the method-table
 // description; the members it inherits from IDispatch are not among them.
 bool is_own_method(ITypeInfo* vtable, DISPID member) {
-  ComPtr<ITypeInfo2> described;
+  const auto described = ComRef<ITypeInfo2>::query(vtable, IID_ITypeInfo2);
   UINT index = 0;
-  return SUCCEEDED(vtable->QueryInterface(IID_PPV_ARGS(&described))) &&
-         SUCCEEDED(described->GetFuncIndexOfMemId(member, INVOKE_FUNC, &index));
+  return described && SUCCEEDED(described->GetFuncIndexOfMemId(member, INVOKE_FUNC, &index));
+}
+
+// Both halves of _QuorvelFunctions' description, each with a reference.
+struct Descriptions {
+  ComRef<ITypeInfo> dispatch;
+  ComRef<ITypeInfo> vtable;
+};
+
+HRESULT descriptions(Descriptions& found) {
+  ITypeInfo* dispatch = nullptr;
+  ITypeInfo* vtable = nullptr;
+  RETURN_IF_FAILED(functions_type_info(&dispatch, &vtable));
+  found = {ComRef<ITypeInfo>::adopt(dispatch), ComRef<ITypeInfo>::adopt(vtable)};
+  return S_OK;
 }
 
 }  // namespace
@@ -39,11 +51,11 @@ HRESULT FunctionsDispatch::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
 HRESULT FunctionsDispatch::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   RETURN_HR_IF(DISP_E_UNKNOWNINTERFACE, !IsEqualIID(riid, IID_NULL));
   RETURN_HR_IF(E_INVALIDARG, names == nullptr || ids == nullptr || count == 0);
-  ComPtr<ITypeInfo> dispatch, vtable;
-  RETURN_IF_FAILED(functions_type_info(&dispatch, &vtable));
-  const HRESULT found = dispatch->GetIDsOfNames(names, count, ids);
+  Descriptions described;
+  RETURN_IF_FAILED(descriptions(described));
+  const HRESULT found = described.dispatch->GetIDsOfNames(names, count, ids);
   if (FAILED(found) && found != DISP_E_UNKNOWNNAME) return found;
-  if (!is_own_method(vtable.Get(), ids[0])) {
+  if (!is_own_method(described.vtable.get(), ids[0])) {
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
   }
@@ -53,16 +65,19 @@ HRESULT FunctionsDispatch::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT coun
 HRESULT FunctionsDispatch::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                                   VARIANT* result, EXCEPINFO* exception, UINT* argument_error) {
   RETURN_HR_IF(DISP_E_UNKNOWNINTERFACE, !IsEqualIID(riid, IID_NULL));
-  RETURN_HR_IF(E_INVALIDARG, params == nullptr || (params->cArgs != 0 && params->rgvarg == nullptr));
-  ComPtr<ITypeInfo> vtable;
-  RETURN_IF_FAILED(functions_type_info(nullptr, &vtable));
-  RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, !is_own_method(vtable.Get(), member));
+  RETURN_HR_IF(E_INVALIDARG, params == nullptr);
+  Descriptions described;
+  RETURN_IF_FAILED(descriptions(described));
+  ITypeInfo* const vtable = described.vtable.get();
+  // The members are methods: there is no property to assign to.
+  RETURN_HR_IF(DISP_E_MEMBERNOTFOUND,
+               !is_own_method(vtable, member) || (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)));
   // The exception record is the callee's to fill; a caller's leftovers in it
   // must not read as part of this call's error.
   if (exception) *exception = EXCEPINFO{};
   return com_boundary([&]() -> HRESULT {
     DispatchArguments arguments(*params);
-    RETURN_IF_FAILED(arguments.prepare(vtable.Get(), member, argument_error));
+    RETURN_IF_FAILED(arguments.prepare(vtable, member, argument_error));
     HRESULT invoked = vtable->Invoke(static_cast<_QuorvelFunctions*>(this), member, flags, arguments.get(),
                                      result, exception, argument_error);
     const HRESULT written_back = arguments.write_back(argument_error);

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
-#include <wrl/client.h>
 
 #include <atomic>
 #include <cwchar>
@@ -15,8 +14,10 @@
 #include "addin/module.h"
 #include "addin/quorvel_functions.h"
 #include "addin/registration.h"
+#include "addin/runtime_state.h"
+#include "worksheet/variant.h"
 
-using Microsoft::WRL::ComPtr;
+using quorvel::worksheet::ComRef;
 
 namespace quorvel::addin {
 
@@ -27,6 +28,17 @@ std::atomic<long> live_objects{0};
 // LockServer's locks, and the references clients hold on the class object:
 // either keeps the code they will call in memory.
 std::atomic<long> server_locks{0};
+
+// Gives back one lock; a client's surplus Release or LockServer(FALSE) leaves
+// the count at 0 rather than below, where it would hide the locks of others
+// and keep DllCanUnloadNow answering S_FALSE for good (or, raised again, S_OK
+// while a lock is held). Returns the count left.
+long release_lock() noexcept {
+  long held = server_locks.load();
+  while (held > 0 && !server_locks.compare_exchange_weak(held, held - 1)) {
+  }
+  return held > 0 ? held - 1 : 0;
+}
 
 class ClassFactory final : public IClassFactory {
  public:
@@ -41,7 +53,7 @@ class ClassFactory final : public IClassFactory {
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++server_locks + 1); }
-  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--server_locks + 1); }
+  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(release_lock() + 1); }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     RETURN_HR_IF_NULL(E_POINTER, object);
@@ -60,7 +72,7 @@ class ClassFactory final : public IClassFactory {
     if (lock) {
       ++server_locks;
     } else {
-      --server_locks;
+      release_lock();
     }
     return S_OK;
   }
@@ -75,16 +87,20 @@ ITypeInfo* dispatch_type_info = nullptr;
 ITypeInfo* vtable_type_info = nullptr;
 
 HRESULT load_type_info() {
-  ComPtr<ITypeLib> library;
-  RETURN_IF_FAILED(LoadTypeLibEx(module_path().c_str(), REGKIND_NONE, &library));
-  ComPtr<ITypeInfo> dispatch;
+  ITypeLib* loaded = nullptr;
+  RETURN_IF_FAILED(LoadTypeLibEx(module_path().c_str(), REGKIND_NONE, &loaded));
+  const auto library = ComRef<ITypeLib>::adopt(loaded);
+  ITypeInfo* dispatch = nullptr;
   RETURN_IF_FAILED(library->GetTypeInfoOfGuid(quorvel_component().default_interface, &dispatch));
+  const auto dispatch_held = ComRef<ITypeInfo>::adopt(dispatch);
   HREFTYPE vtable_reference = 0;
   RETURN_IF_FAILED(dispatch->GetRefTypeOfImplType(-1, &vtable_reference));
-  ComPtr<ITypeInfo> vtable;
+  ITypeInfo* vtable = nullptr;
   RETURN_IF_FAILED(dispatch->GetRefTypeInfo(vtable_reference, &vtable));
-  dispatch_type_info = dispatch.Detach();
-  vtable_type_info = vtable.Detach();
+  // The cache keeps references of its own, given back when the DLL unloads.
+  dispatch_type_info = dispatch;
+  dispatch_type_info->AddRef();
+  vtable_type_info = vtable;
   return S_OK;
 }
 
@@ -109,7 +125,7 @@ HRESULT install(bool registering, Scope scope) {
     RETURN_HR_IF(E_UNEXPECTED, path.empty());
     const auto store = system_registry(scope);
     return registering ? register_component(quorvel_component(), path, *store)
-                       : unregister_component(quorvel_component(), *store);
+                       : unregister_component(quorvel_component(), path, *store);
   });
 }
 
@@ -157,9 +173,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
       DisableThreadLibraryCalls(instance);
       break;
     case DLL_PROCESS_DETACH:
-      // At process exit (reserved set) oleaut32 may already be gone; only a
-      // FreeLibrary gives the type descriptions back.
-      if (reserved == nullptr) release_type_info();
+      // At process exit (reserved set) oleaut32 may already be gone, and
+      // the process gives everything back anyway; a FreeLibrary must.
+      if (reserved == nullptr) {
+        release_type_info();
+        release_runtime_memory();
+      }
       break;
   }
   return TRUE;

@@ -2,10 +2,14 @@
 // OLE Automation type-library registration.
 #include <windows.h>
 #include <oleauto.h>
-#include <wrl/client.h>
+
+#include <cwchar>
+#include <optional>
+#include <vector>
 
 #include "addin/error_boundary.h"
 #include "addin/registration.h"
+#include "worksheet/variant.h"
 
 // The per-user type-library registration is in oleaut32 (and its import
 // library) but not in the mingw-w64 headers.
@@ -19,7 +23,7 @@ namespace quorvel::addin {
 
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using worksheet::ComRef;
 
 class RegistryKeyHandle {
  public:
@@ -91,14 +95,42 @@ class SystemRegistry final : public RegistryStore {
   }
 
   HRESULT register_type_library(const std::wstring& module_path) override {
-    ComPtr<ITypeLib> library;
-    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, &library));
+    ITypeLib* loaded = nullptr;
+    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, &loaded));
+    const auto library = ComRef<ITypeLib>::adopt(loaded);
     auto path = const_cast<OLECHAR*>(module_path.c_str());
-    return scope_ == Scope::User ? RegisterTypeLibForUser(library.Get(), path, nullptr)
-                                 : RegisterTypeLib(library.Get(), path, nullptr);
+    return scope_ == Scope::User ? RegisterTypeLibForUser(library.get(), path, nullptr)
+                                 : RegisterTypeLib(library.get(), path, nullptr);
   }
 
-  HRESULT unregister_type_library(const ComponentDescription& c) override {
+  std::optional<std::wstring> text_value(Root root, const std::wstring& path, const std::wstring& name) override {
+    return read_text(hive(root), full_path(root, path), name, 0);
+  }
+
+  std::vector<std::wstring> class_servers(const std::wstring& class_key, bool every_scope,
+                                          bool every_view) override {
+    std::vector<std::wstring> servers;
+    const std::wstring path = full_path(Root::Classes, class_key + L"\\InprocServer32");
+    const std::vector<HKEY> hives =
+        every_scope ? std::vector<HKEY>{HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER} : std::vector<HKEY>{hive(Root::Classes)};
+    for (HKEY scope_hive : hives) {
+      // A 32-bit server is registered in the 32-bit view; the view of the
+      // calling code is this build's (no flag). On 32-bit Windows the flags
+      // all name the one registry.
+      const std::vector<REGSAM> views = every_view ? std::vector<REGSAM>{KEY_WOW64_64KEY, KEY_WOW64_32KEY}
+                                                   : std::vector<REGSAM>{0};
+      for (REGSAM view : views) {
+        if (auto server = read_text(scope_hive, path, L"", view)) servers.push_back(std::move(*server));
+      }
+    }
+    return servers;
+  }
+
+  HRESULT unregister_type_library(const ComponentDescription& c, bool other_platform_stays) override {
+    if (other_platform_stays) {
+      const LSTATUS deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, platform_key(c).c_str());
+      return is_absent(deleted) ? S_OK : HRESULT_FROM_WIN32(deleted);
+    }
     const HRESULT hr = scope_ == Scope::User
                            ? UnRegisterTypeLibForUser(c.libid, c.major_version, c.minor_version, c.locale, c.system)
                            : UnRegisterTypeLib(c.libid, c.major_version, c.minor_version, c.locale, c.system);
@@ -118,16 +150,38 @@ class SystemRegistry final : public RegistryStore {
     return root == Root::Classes ? L"Software\\Classes\\" + path : path;
   }
 
-  // Whether this version of the library is registered for this platform:
-  // TypeLib\{libid}\major.minor\locale\win32|win64, numbers in hex.
+  // Whether this version of the library is registered for this platform.
   static bool type_library_registered(const ComponentDescription& c) {
+    RegistryKeyHandle key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, platform_key(c).c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+  }
+
+  // TypeLib\{libid}\major.minor\locale\win32|win64, numbers in hex.
+  static std::wstring platform_key(const ComponentDescription& c) {
     wchar_t libid[39];
     StringFromGUID2(c.libid, libid, static_cast<int>(std::size(libid)));
-    const std::wstring path = std::wstring(L"TypeLib\\") + libid + L"\\" + hex(c.major_version) + L"." +
-                              hex(c.minor_version) + L"\\" + hex(c.locale) + L"\\" +
-                              (c.system == SYS_WIN64 ? L"win64" : L"win32");
+    return std::wstring(L"TypeLib\\") + libid + L"\\" + hex(c.major_version) + L"." + hex(c.minor_version) +
+           L"\\" + hex(c.locale) + L"\\" + (c.system == SYS_WIN64 ? L"win64" : L"win32");
+  }
+
+  static std::optional<std::wstring> read_text(HKEY root, const std::wstring& path, const std::wstring& name,
+                                               REGSAM view) {
     RegistryKeyHandle key;
-    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) return std::nullopt;
+    const wchar_t* value_name = name.empty() ? nullptr : name.c_str();
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key.get(), value_name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+      return std::nullopt;
+    }
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key.get(), value_name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+        ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
   }
 
   static std::wstring hex(unsigned long number) {

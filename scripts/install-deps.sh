@@ -10,8 +10,9 @@ set -euo pipefail
 scope=${1:-all}
 native=(cmake make g++ clang libclang-rt-dev googletest libbenchmark-dev libxml2-utils
         libqhull-dev qhull-bin time libcgal-dev libboost-dev libgmp-dev libmpfr-dev python3)
-windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-         wine wine64 wine32:i386 libwine-dev)
+# posix thread model for the test programs, win32 for the DLL (cmake/mingw-*.cmake)
+windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+         mingw-w64-tools wine wine64 wine32:i386 libwine-dev)
 release=(python3-xlsxwriter python3-openpyxl libreoffice-calc-nogui)
 
 wanted=("${native[@]}")

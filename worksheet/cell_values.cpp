@@ -15,11 +15,21 @@ bool is_object(const VARIANT& value) {
 // replaced by its default value. Refers either to `operand` or to `storage`.
 const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
   const VARIANT* value = &examined(&operand);
+  // An array is no value: conversions and arithmetic refuse it. It is not
+  // handed to oleaut32 for that: its copy of an array holding records that
+  // fail to copy "succeeds" with elements that share the records'
+  // descriptions without a reference, and VarMul takes an array of objects
+  // for an object and calls through the array's descriptor.
+  if (V_VT(value) & VT_ARRAY) raise(ErrorKind::TypeMismatch);
   if (V_ISBYREF(value)) {
     // A reference to nothing has no value to read; following it would crash.
     if (!V_BYREF(value)) raise(ErrorKind::TypeMismatch);
     Variant copied;
-    check(VariantCopyInd(copied.out(), const_cast<VARIANT*>(value)));
+    const HRESULT hr = VariantCopyInd(copied.out(), const_cast<VARIANT*>(value));
+    // A copy that failed half way (a record whose IRecordInfo fails) holds
+    // the caller's pointers without references of its own.
+    if (FAILED(hr)) VariantInit(&copied.get());
+    check(hr);
     storage = std::move(copied);
     value = &storage.get();
   }
@@ -29,7 +39,7 @@ const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
     Variant fetched = default_value(object.get());
     storage = std::move(fetched);
     value = &examined(&storage.get());
-    if (V_ISBYREF(value) || is_object(*value)) raise(ErrorKind::TypeMismatch);
+    if (V_ISBYREF(value) || (V_VT(value) & VT_ARRAY) || is_object(*value)) raise(ErrorKind::TypeMismatch);
   }
   return *value;
 }

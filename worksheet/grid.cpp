@@ -257,7 +257,12 @@ const VARIANT* GridCells::variant_in_place(int32_t row, int32_t column) {
 }
 
 Variant GridCells::cell(int32_t row, int32_t column) {
-  if (const VARIANT* value = variant_in_place(row, column)) return Variant::copy_of(*value);
+  if (const VARIANT* value = variant_in_place(row, column)) {
+    // A cell that holds an array is no number, flag or operand; it is not
+    // copied either (see plain_value).
+    if (V_VT(value) & VT_ARRAY) raise(ErrorKind::TypeMismatch);
+    return Variant::copy_of(*value);
+  }
   if (source_ == Source::Object || source_ == Source::Block)
     return cell_of_object(object_.get(), row, column);
   // An array of another element type.
@@ -269,7 +274,9 @@ Variant GridCells::cell(int32_t row, int32_t column) {
   V_VT(&reference) = VT_BYREF | view_.element_type;
   V_BYREF(&reference) = element_address;
   Variant value;
-  check(VariantCopyInd(value.out(), &reference));
+  const HRESULT hr = VariantCopyInd(value.out(), &reference);
+  if (FAILED(hr)) VariantInit(&value.get());  // a half-made copy owns nothing
+  check(hr);
   return value;
 }
 

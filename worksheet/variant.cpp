@@ -33,7 +33,11 @@ void raise_failure(HRESULT hr) {
 
 Variant::Variant(const Variant& other) {
   VariantInit(&value_);
-  check(VariantCopy(&value_, const_cast<VARIANT*>(&other.value_)));
+  const HRESULT hr = VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
+  // A copy that failed half way (a record whose IRecordInfo fails) holds
+  // the source's pointers without references of its own: not to be cleared.
+  if (FAILED(hr)) VariantInit(&value_);
+  check(hr);
 }
 
 Variant& Variant::operator=(const Variant& other) {
@@ -125,7 +129,9 @@ Variant Variant::referring_to(VARIANT* target) noexcept {
 
 Variant Variant::copy_of(const VARIANT& source) {
   Variant v;
-  check(VariantCopy(&v.value_, const_cast<VARIANT*>(&source)));
+  const HRESULT hr = VariantCopy(&v.value_, const_cast<VARIANT*>(&source));
+  if (FAILED(hr)) VariantInit(&v.value_);  // as in the copy constructor
+  check(hr);
   return v;
 }
 

@@ -3,6 +3,7 @@
 // errors, and the methods' own errors in the exception record.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,33 +38,53 @@ Variant text(const wchar_t* value) { return Variant::from_string(value); }
 
 // --- Arguments as callers hold them -----------------------------------------
 
-TEST_F(InvokeTest, QuorvelOnAnArrayAloneGivesTheClosedHull) {
+// How a caller may hold the table: the call must see the same points.
+struct TableFormRow {
+  const char* name;
+  // Passes `points` as the caller holds them; `held` keeps what the argument
+  // refers to alive for the call.
+  Variant (*argument)(Variant& points, Variant& held);
+  WORD flags;
+};
+
+void PrintTo(const TableFormRow& row, std::ostream* out) { *out << row.name; }
+
+class TableFormTest : public InvokeTest, public ::testing::WithParamInterface<TableFormRow> {};
+
+TEST_P(TableFormTest, QuorvelGivesTheClosedHull) {
+  Variant points = points_array(diamond);
+  Variant held;
   DispatchCall c = call(quorvel_id);
-  c.arg(points_array(diamond));
-  ASSERT_EQ(c.run(), S_OK);
+  c.arg(GetParam().argument(points, held));
+  ASSERT_EQ(c.run(GetParam().flags), S_OK);
   EXPECT_EQ(result_rows(c.result), diamond_hull);
 }
 
-TEST_F(InvokeTest, QuorvelOnAScriptVariableHoldingTheArray) {
-  Variant points = points_array(diamond);
-  DispatchCall c = call(quorvel_id);
-  c.arg(reference_to(points));
-  // What a script's "x = o.Quorvel(a)" asks for.
-  ASSERT_EQ(c.run(DISPATCH_METHOD | DISPATCH_PROPERTYGET), S_OK);
-  EXPECT_EQ(result_rows(c.result), diamond_hull);
-}
-
-TEST_F(InvokeTest, QuorvelOnAMacrosTypedArrayReference) {
-  // A macro's "Dim points() As Variant" passed late-bound.
-  Variant points = points_array(diamond);
-  Variant reference;
-  reference.get().vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
-  reference.get().pparray = &points.get().parray;
-  DispatchCall c = call(quorvel_id);
-  c.arg(std::move(reference));
-  ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), diamond_hull);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TableFormTest,
+    ::testing::Values(
+        TableFormRow{"ArrayByValue", [](Variant& points, Variant&) { return std::move(points); }, DISPATCH_METHOD},
+        // What a script's "x = o.Quorvel(a)" asks for.
+        TableFormRow{"ScriptVariable", [](Variant& points, Variant&) { return reference_to(points); },
+                     DISPATCH_METHOD | DISPATCH_PROPERTYGET},
+        // A macro's "Dim points() As Variant" passed late-bound.
+        TableFormRow{"MacrosTypedArrayReference",
+                     [](Variant& points, Variant&) {
+                       Variant reference;
+                       reference.get().vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
+                       reference.get().pparray = &points.get().parray;
+                       return reference;
+                     },
+                     DISPATCH_METHOD},
+        // A variable that refers to another one, as a script passes a
+        // parameter of its own on.
+        TableFormRow{"ReferenceToAReference",
+                     [](Variant& points, Variant& held) {
+                       held = reference_to(points);
+                       return reference_to(held);
+                     },
+                     DISPATCH_METHOD}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InvokeTest, OmittedSelectionReachesQuorvelAsMissingAndComesBackAsTheSelectionTable) {
   Variant points = points_array(diamond);
@@ -143,83 +164,214 @@ TEST_F(InvokeTest, FailingRangeReadComesBackAsTheHostsError) {
 
 // --- Conversions of order and ratio -----------------------------------------
 
-struct OrderRow {
-  const char* name;
-  Variant (*variable)();  // what the script's variable holds
-  LONG increments_to;     // what it holds after the call, as VT_I4
-  size_t rows;            // of the unit square's curve
+// The places a caller may hold order or ratio in.
+struct Caller {
+  Variant variable;  // a script's variable
+  Variant inner;     // what a variable refers to in turn
+  SHORT integer = 0;
+  LONG long_number = 0;
+  double real = 0;
+  DECIMAL decimal{};
+  BSTR text = nullptr;
+  // An object whose value is 1: a one-cell Range.
+  worksheet::ComRef<RangeDouble> range = RangeDouble::with_points({{1, 0}});
+  IDispatch* object = range.get();
+  ~Caller() { SysFreeString(text); }
 };
 
-void PrintTo(const OrderRow& row, std::ostream* out) { *out << row.name; }
+template <class Value>
+Variant typed_reference(VARTYPE type, Value* storage) {
+  Variant reference;
+  reference.get().vt = VT_BYREF | type;
+  reference.get().byref = storage;
+  return reference;
+}
 
-class ScriptOrderTest : public InvokeTest, public ::testing::WithParamInterface<OrderRow> {};
+Variant decimal_of(LONG value) {
+  Variant number;
+  EXPECT_EQ(VarDecFromI4(value, &number.get().decVal), S_OK);
+  number.get().vt = VT_DECIMAL;
+  return number;
+}
 
-TEST_P(ScriptOrderTest, VariableIsConvertedInPlaceAndSeesTheIncrement) {
-  Variant order = GetParam().variable();
+// What the caller holds afterwards, shown as its type and its text.
+std::string shown(const VARIANT& value) {
+  Variant text;
+  const HRESULT hr = VariantChangeType(text.out(), const_cast<VARIANT*>(&value), 0, VT_BSTR);
+  std::string shown = std::to_string(value.vt) + ":";
+  if (SUCCEEDED(hr)) {
+    for (const wchar_t* c = text.get().bstrVal; *c; ++c) shown += static_cast<char>(*c);
+  }
+  return shown;
+}
+
+struct OrderFormRow {
+  const char* name;
+  Variant (*argument)(Caller&);  // sets the caller's value 1 up and passes it
+  Variant (*held)(Caller&);      // the caller's value after the call
+  Variant (*expected)();         // ... which must be this, type and value
+};
+
+void PrintTo(const OrderFormRow& row, std::ostream* out) { *out << row.name; }
+
+class OrderFormTest : public InvokeTest, public ::testing::WithParamInterface<OrderFormRow> {};
+
+TEST_P(OrderFormTest, BlendedRunsWithOrderOneAndTheCallerSeesTheIncrementInItsOwnType) {
+  Caller caller;
   DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(reference_to(order));
+  c.arg(points_array(unit_square())).arg(GetParam().argument(caller));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result).size(), GetParam().rows);
-  ASSERT_EQ(order.type(), VT_I4);
-  EXPECT_EQ(order.get().lVal, GetParam().increments_to);
+  EXPECT_EQ(result_rows(c.result), square_blended_once);
+  EXPECT_EQ(shown(GetParam().held(caller).get()), shown(GetParam().expected().get()));
+}
+
+Variant variable_of(Caller& c) { return Variant::copy_of(c.variable.get()); }
+
+Variant held_decimal(Caller& c) {
+  Variant held;
+  held.get().decVal = c.decimal;
+  held.get().vt = VT_DECIMAL;
+  return held;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Orders, ScriptOrderTest,
-    ::testing::Values(OrderRow{"Long", [] { return Variant::from_int32(1); }, 2, 9},
-                      OrderRow{"Integer", [] { return Variant::from_int16(3); }, 4, 17},
-                      OrderRow{"Text", [] { return text(L"1"); }, 2, 9},
-                      // Rounded to the even neighbour, as the standard conversion does.
-                      OrderRow{"HalfUp", [] { return Variant::from_double(2.5); }, 3, 13},
-                      OrderRow{"Empty", [] { return Variant(); }, 1, 5}),
+    Orders, OrderFormTest,
+    ::testing::Values(
+        OrderFormRow{"VariableLong",
+                     [](Caller& c) { return c.variable = Variant::from_int32(1), reference_to(c.variable); },
+                     variable_of, [] { return Variant::from_int32(2); }},
+        OrderFormRow{"VariableInteger",
+                     [](Caller& c) { return c.variable = Variant::from_int16(1), reference_to(c.variable); },
+                     variable_of, [] { return Variant::from_int16(2); }},
+        OrderFormRow{"VariableText",
+                     [](Caller& c) { return c.variable = text(L"1"), reference_to(c.variable); }, variable_of,
+                     [] { return text(L"2"); }},
+        // Rounded to the nearest integer, as the standard conversion does;
+        // the variable then holds the incremented order.
+        OrderFormRow{"VariableDoubleRounded",
+                     [](Caller& c) { return c.variable = Variant::from_double(1.4), reference_to(c.variable); },
+                     variable_of, [] { return Variant::from_double(2); }},
+        OrderFormRow{"VariableDecimal",
+                     [](Caller& c) { return c.variable = decimal_of(1), reference_to(c.variable); }, variable_of,
+                     [] { return decimal_of(2); }},
+        OrderFormRow{"TypedLong", [](Caller& c) { return c.long_number = 1, typed_reference(VT_I4, &c.long_number); },
+                     [](Caller& c) { return Variant::from_int32(c.long_number); },
+                     [] { return Variant::from_int32(2); }},
+        // A macro's Integer variable passed late-bound.
+        OrderFormRow{"TypedInteger", [](Caller& c) { return c.integer = 1, typed_reference(VT_I2, &c.integer); },
+                     [](Caller& c) { return Variant::from_int16(c.integer); }, [] { return Variant::from_int16(2); }},
+        OrderFormRow{"TypedDouble", [](Caller& c) { return c.real = 1, typed_reference(VT_R8, &c.real); },
+                     [](Caller& c) { return Variant::from_double(c.real); }, [] { return Variant::from_double(2); }},
+        OrderFormRow{"TypedDecimal",
+                     [](Caller& c) {
+                       VarDecFromI4(1, &c.decimal);
+                       return typed_reference(VT_DECIMAL, &c.decimal);
+                     },
+                     held_decimal,
+                     [] { return decimal_of(2); }},
+        OrderFormRow{"TypedText",
+                     [](Caller& c) { return c.text = SysAllocString(L"1"), typed_reference(VT_BSTR, &c.text); },
+                     [](Caller& c) { return text(c.text); }, [] { return text(L"2"); }},
+        // A variable that holds a macro's typed reference: the Integer it
+        // refers to is incremented, and the variable still refers to it.
+        OrderFormRow{"VariableReferringToAnInteger",
+                     [](Caller& c) {
+                       c.integer = 1;
+                       c.variable = typed_reference(VT_I2, &c.integer);
+                       return reference_to(c.variable);
+                     },
+                     [](Caller& c) {
+                       EXPECT_EQ(c.variable.type(), VT_BYREF | VT_I2);
+                       EXPECT_EQ(c.variable.get().piVal, &c.integer);
+                       return Variant::from_int16(c.integer);
+                     },
+                     [] { return Variant::from_int16(2); }},
+        // An object stands for its value and stays the caller's object.
+        OrderFormRow{"TypedObject", [](Caller& c) { return typed_reference(VT_DISPATCH, &c.object); },
+                     [](Caller& c) {
+                       EXPECT_EQ(c.object, c.range.get());
+                       return Variant::from_dispatch(c.object);
+                     },
+                     [] { return Variant::from_dispatch(RangeDouble::with_points({{1, 0}}).get()); }},
+        OrderFormRow{"VariableObject",
+                     [](Caller& c) { return c.variable = Variant::from_dispatch(c.object), reference_to(c.variable); },
+                     [](Caller& c) {
+                       EXPECT_EQ(c.variable.type(), VT_DISPATCH);
+                       return Variant::copy_of(c.variable.get());
+                     },
+                     [] { return Variant::from_dispatch(RangeDouble::with_points({{1, 0}}).get()); }},
+        // By value the caller has no variable to see the increment in.
+        OrderFormRow{"IntegerByValue", [](Caller&) { return Variant::from_int16(1); },
+                     [](Caller&) { return Variant(); }, [] { return Variant(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InvokeTest, OrderByValueIsConvertedForTheCallOnly) {
+TEST_F(InvokeTest, OrderThatNoLongerFitsTheVariablesTypeComesBackAsALong) {
+  Variant order;  // Empty: 0, and 1 afterwards
   DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(Variant::from_int16(1));
+  c.arg(points_array(unit_square())).arg(reference_to(order));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), square_blended_once);
+  EXPECT_EQ(result_rows(c.result).size(), 5u);
+  EXPECT_EQ(shown(order.get()), shown(Variant::from_int32(1).get()));
+  // A byte of 255 cannot hold 256.
+  Variant byte;
+  byte.get().vt = VT_UI1;
+  byte.get().bVal = 255;
+  DispatchCall big = call(blended_id);
+  big.arg(points_array(unit_square())).arg(reference_to(byte));
+  ASSERT_EQ(big.run(), S_OK);
+  EXPECT_EQ(shown(byte.get()), shown(Variant::from_int32(256).get()));
 }
 
-TEST_F(InvokeTest, OrderAsATypedLongReferenceIsIncrementedInPlace) {
-  LONG order = 1;
-  Variant reference;
-  reference.get().vt = VT_BYREF | VT_I4;
-  reference.get().plVal = &order;
-  DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(std::move(reference));
-  ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(order, 2);
-}
+// ratio is only read: the caller's value comes back exactly as it was,
+// whatever form it is held in, and converts by the standard rules.
+struct RatioFormRow {
+  const char* name;
+  Variant (*argument)(Caller&);  // sets the caller's value (2, or 0 for Empty) and passes it
+  Variant (*held)(Caller&);
+};
 
-TEST_F(InvokeTest, OrderAsAMacrosIntegerReferenceGetsTheIncrementBack) {
-  SHORT order = 1;
-  Variant reference;
-  reference.get().vt = VT_BYREF | VT_I2;
-  reference.get().piVal = &order;
-  DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(std::move(reference));
-  ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), square_blended_once);
-  EXPECT_EQ(order, 2);
-}
+void PrintTo(const RatioFormRow& row, std::ostream* out) { *out << row.name; }
 
-TEST_F(InvokeTest, RatioFromTextAndFromAScriptVariable) {
+class RatioFormTest : public InvokeTest, public ::testing::WithParamInterface<RatioFormRow> {};
+
+TEST_P(RatioFormTest, DistanceScalesAndLeavesTheCallersValueAlone) {
+  Caller caller;
+  Variant argument = GetParam().argument(caller);
+  const Variant before = GetParam().held(caller);
+  DispatchCall c = call(distance_id);
   const std::vector<Point> square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
-  const std::vector<Point> halved = {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}};
-  DispatchCall by_value = call(distance_id);
-  by_value.arg(points_array(square)).arg(text(L"0.5"));
-  ASSERT_EQ(by_value.run(), S_OK);
-  EXPECT_EQ(result_rows(by_value.result), halved);
-
-  Variant ratio = Variant::from_int32(2);
-  DispatchCall by_reference = call(distance_id);
-  by_reference.arg(points_array(square)).arg(reference_to(ratio));
-  ASSERT_EQ(by_reference.run(), S_OK);
-  EXPECT_EQ(result_rows(by_reference.result), (std::vector<Point>{{-1, -1}, {3, -1}, {3, 3}, {-1, 3}, {-1, -1}}));
-  EXPECT_EQ(ratio.type(), VT_R8);
-  EXPECT_EQ(ratio.get().dblVal, 2.0) << "only read";
+  c.arg(points_array(square)).arg(std::move(argument));
+  ASSERT_EQ(c.run(), S_OK);
+  EXPECT_EQ(result_rows(c.result), (std::vector<Point>{{-1, -1}, {3, -1}, {3, 3}, {-1, 3}, {-1, -1}}));
+  const Variant after = GetParam().held(caller);
+  EXPECT_EQ(after.type(), before.type());
+  EXPECT_EQ(shown(after.get()), shown(before.get()));
+  if (after.type() != VT_BSTR) EXPECT_EQ(std::memcmp(&after.get(), &before.get(), sizeof(VARIANT)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, RatioFormTest,
+    ::testing::Values(
+        RatioFormRow{"VariableLong",
+                     [](Caller& c) { return c.variable = Variant::from_int32(2), reference_to(c.variable); },
+                     variable_of},
+        RatioFormRow{"VariableText",
+                     [](Caller& c) { return c.variable = text(L"2"), reference_to(c.variable); }, variable_of},
+        RatioFormRow{"VariableDate",
+                     [](Caller& c) { return c.variable = Variant::from_date(2), reference_to(c.variable); },
+                     variable_of},
+        RatioFormRow{"VariableDecimal",
+                     [](Caller& c) { return c.variable = decimal_of(2), reference_to(c.variable); }, variable_of},
+        RatioFormRow{"TypedDouble", [](Caller& c) { return c.real = 2, typed_reference(VT_R8, &c.real); },
+                     [](Caller& c) { return Variant::from_double(c.real); }},
+        RatioFormRow{"TypedDecimal",
+                     [](Caller& c) {
+                       VarDecFromI4(2, &c.decimal);
+                       return typed_reference(VT_DECIMAL, &c.decimal);
+                     },
+                     held_decimal},
+        RatioFormRow{"TextByValue", [](Caller&) { return text(L"2"); }, [](Caller&) { return Variant(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Standard dispatch errors: the method does not run ----------------------
 

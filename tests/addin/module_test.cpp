@@ -146,5 +146,22 @@ TEST_F(ModuleTest, CanUnloadOnlyWithNoObjectAliveAndNoLockHeld) {
   EXPECT_EQ(dll.can_unload_now(), S_OK);
 }
 
+TEST_F(ModuleTest, SurplusReleasesAndUnlocksLeaveTheLockCountAtZero) {
+  const QuorvelDll& dll = QuorvelDll::get();
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+            S_OK);
+  // A client's mistakes: one Release too many, an unlock it never locked.
+  factory->Release();
+  factory->Release();
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(dll.can_unload_now(), S_OK);
+  // The count was not driven below zero: one lock is still one lock.
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(dll.can_unload_now(), S_FALSE);
+  ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(dll.can_unload_now(), S_OK);
+}
+
 }  // namespace
 }  // namespace quorvel::test

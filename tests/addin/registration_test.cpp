@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "addin/component.h"
 #include "addin/registration.h"
@@ -64,14 +65,33 @@ class FakeRegistry final : public RegistryStore {
     type_library = module_path;
     return S_OK;
   }
-  HRESULT unregister_type_library(const ComponentDescription&) override {
+  HRESULT unregister_type_library(const ComponentDescription&, bool) override {
     if (due()) return TYPE_E_REGISTRYACCESS;
     type_library.reset();
     return S_OK;
   }
 
+  std::optional<std::wstring> text_value(Root root, const std::wstring& path, const std::wstring& name) override {
+    const auto key = keys.find({root, path});
+    if (key == keys.end()) return std::nullopt;
+    const auto value = key->second.find(name);
+    if (value == key->second.end() || !value->second.starts_with(L"sz:")) return std::nullopt;
+    return value->second.substr(3);
+  }
+  std::vector<std::wstring> class_servers(const std::wstring& key, bool every_scope, bool every_view) override {
+    std::vector<std::wstring> servers;
+    if (every_view) servers = other_views;
+    if (every_scope) servers.insert(servers.end(), other_scope.begin(), other_scope.end());
+    if (auto own = text_value(Root::Classes, key + L"\\InprocServer32", L"")) servers.push_back(*own);
+    return servers;
+  }
+
   Keys keys;
   std::optional<std::wstring> type_library;
+  // The servers of registrations this registry does not hold: in the other
+  // registry view of the same scope, in the other scope in the same view.
+  std::vector<std::wstring> other_views;
+  std::vector<std::wstring> other_scope;
   // The operation (counted from 0) that fails; with failure_sticks every
   // later one fails too.
   std::optional<int> failing_operation;
@@ -151,7 +171,7 @@ TEST(RegistrationTest, UnregisteringRemovesExactlyWhatRegistrationWrote) {
   FakeRegistry registry = registry_with_neighbours();
   const FakeRegistry::Keys before = registry.keys;
   ASSERT_EQ(register_component(quorvel_component(), module, registry), S_OK);
-  ASSERT_EQ(unregister_component(quorvel_component(), registry), S_OK);
+  ASSERT_EQ(unregister_component(quorvel_component(), module, registry), S_OK);
   EXPECT_EQ(registry.keys, before);
   EXPECT_FALSE(registry.type_library);
 }
@@ -161,7 +181,7 @@ TEST(RegistrationTest, UnregisteringLeavesOthersValuesAndTheKeysHoldingThem) {
   ASSERT_EQ(register_component(quorvel_component(), module, registry), S_OK);
   // Office may add settings of its own beside the add-in's.
   registry.keys[{Root::CurrentUser, office_key}][L"CommandLineSafe"] = L"dword:0";
-  ASSERT_EQ(unregister_component(quorvel_component(), registry), S_OK);
+  ASSERT_EQ(unregister_component(quorvel_component(), module, registry), S_OK);
   const FakeRegistry::Values left = {{L"CommandLineSafe", L"dword:0"}};
   EXPECT_EQ((registry.keys[{Root::CurrentUser, office_key}]), left);
   EXPECT_FALSE(registry.keys.contains({Root::Classes, class_key}));
@@ -170,7 +190,7 @@ TEST(RegistrationTest, UnregisteringLeavesOthersValuesAndTheKeysHoldingThem) {
 TEST(RegistrationTest, UnregisteringWhatWasNeverRegisteredSucceeds) {
   FakeRegistry registry = registry_with_neighbours();
   const FakeRegistry::Keys before = registry.keys;
-  EXPECT_EQ(unregister_component(quorvel_component(), registry), S_OK);
+  EXPECT_EQ(unregister_component(quorvel_component(), module, registry), S_OK);
   EXPECT_EQ(registry.keys, before);
 }
 
@@ -196,20 +216,66 @@ TEST(RegistrationTest, UnregisteringGoesOnPastAFailureAndReportsIt) {
   FakeRegistry counting;
   ASSERT_EQ(register_component(quorvel_component(), module, counting), S_OK);
   counting.operations = 0;
-  ASSERT_EQ(unregister_component(quorvel_component(), counting), S_OK);
+  ASSERT_EQ(unregister_component(quorvel_component(), module, counting), S_OK);
   const int operations = counting.operations;
   for (int failing = 0; failing < operations; ++failing) {
     FakeRegistry registry;
     ASSERT_EQ(register_component(quorvel_component(), module, registry), S_OK);
     registry.operations = 0;
     registry.failing_operation = failing;
-    EXPECT_TRUE(FAILED(unregister_component(quorvel_component(), registry))) << "operation " << failing;
+    EXPECT_TRUE(FAILED(unregister_component(quorvel_component(), module, registry))) << "operation " << failing;
     // One step failed; a second pass finishes the job.
     registry.failing_operation.reset();
-    EXPECT_EQ(unregister_component(quorvel_component(), registry), S_OK);
+    EXPECT_EQ(unregister_component(quorvel_component(), module, registry), S_OK);
     EXPECT_EQ(registry.keys.count({Root::Classes, class_key}), 0u) << "operation " << failing;
     EXPECT_EQ(registry.keys.count({Root::CurrentUser, office_key}), 0u) << "operation " << failing;
   }
+}
+
+// Another registration of the class that is still visible keeps what it
+// shares with this one; once it is gone too, nothing is left.
+TEST(RegistrationTest, UnregisteringLeavesWhatAnotherRegistrationStillUses) {
+  const std::wstring other = L"D:\\Copy\\Quorvel.dll";
+  const std::wstring prog_id_key = L"Quorvel.QuorvelFunctions\\CLSID";
+  struct Case {
+    const char* name;
+    void (*other_registration)(FakeRegistry&, const std::wstring& other);
+    bool class_stays, library_stays, prog_id_stays, office_stays;
+  } cases[] = {
+      // A copy at another path registered since, in the same view and scope.
+      {"copy registered since",
+       [](FakeRegistry& r, const std::wstring& path) { register_component(quorvel_component(), path, r); }, true,
+       true, true, true},
+      {"the other bitness's DLL", [](FakeRegistry& r, const std::wstring& path) { r.other_views = {path}; }, false,
+       false, true, true},
+      // The type library's registration is one for both scopes.
+      {"the other scope", [](FakeRegistry& r, const std::wstring& path) { r.other_scope = {path}; }, false, true,
+       false, true},
+      {"a ProgID of another class",
+       [](FakeRegistry& r, const std::wstring&) {
+         r.keys[{Root::Classes, L"Quorvel.QuorvelFunctions\\CLSID"}][L""] = L"sz:{00000000-1111-2222-3333-444444444444}";
+       },
+       false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    FakeRegistry registry = registry_with_neighbours();
+    ASSERT_EQ(register_component(quorvel_component(), module, registry), S_OK);
+    c.other_registration(registry, other);
+    ASSERT_EQ(unregister_component(quorvel_component(), module, registry), S_OK) << c.name;
+    EXPECT_EQ(registry.text_value(Root::Classes, class_key + L"\\InprocServer32", L"").has_value(), c.class_stays)
+        << c.name;
+    EXPECT_EQ(registry.type_library.has_value(), c.library_stays) << c.name;
+    EXPECT_EQ(registry.keys.contains({Root::Classes, prog_id_key}), c.prog_id_stays) << c.name;
+    EXPECT_EQ(registry.keys.contains({Root::CurrentUser, office_key}), c.office_stays) << c.name;
+  }
+  // Unregistering the copy that holds the class then removes everything.
+  FakeRegistry registry = registry_with_neighbours();
+  const FakeRegistry::Keys before = registry.keys;
+  ASSERT_EQ(register_component(quorvel_component(), module, registry), S_OK);
+  ASSERT_EQ(register_component(quorvel_component(), other, registry), S_OK);
+  ASSERT_EQ(unregister_component(quorvel_component(), module, registry), S_OK);
+  ASSERT_EQ(unregister_component(quorvel_component(), other, registry), S_OK);
+  EXPECT_EQ(registry.keys, before);
 }
 
 TEST(RegistrationTest, ProgIdIsTheLibraryNameAPointAndTheClassName) {

@@ -1,6 +1,8 @@
 #include "support.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "worksheet/variant.h"
 
@@ -128,11 +130,30 @@ std::vector<Point> result_rows(const Variant& result) {
   return rows;
 }
 
+size_t heap_bytes_in_use() {
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  size_t total = 0;
+  for (DWORD h = 0; h < count && h < 256; ++h) {
+    HeapLock(heaps[h]);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[h], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    HeapUnlock(heaps[h]);
+  }
+  return total;
+}
+
 std::vector<Point> unit_square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}; }
 
 }  // namespace quorvel::test
 
 namespace quorvel {
-bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+// By their bits: -0 differs from 0, and a NaN equals the same NaN.
+bool operator==(const Point& a, const Point& b) {
+  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y);
+}
 void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
 }  // namespace quorvel

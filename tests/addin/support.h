@@ -97,13 +97,16 @@ Variant points_array(const std::vector<Point>& points);
 // for anything else.
 std::vector<Point> result_rows(const Variant& result);
 
+// The bytes in use in every heap of the process.
+size_t heap_bytes_in_use();
+
 // The rows of the closed unit square, (0,0) (1,0) (1,1) (0,1) (0,0).
 std::vector<Point> unit_square();
 
 }  // namespace quorvel::test
 
 namespace quorvel {
-// Rows compare bit for bit (as doubles compare); tests print them as pairs.
+// Rows compare bit for bit; tests print them as pairs.
 bool operator==(const Point& a, const Point& b);
 void PrintTo(const Point& p, std::ostream* out);
 }  // namespace quorvel
