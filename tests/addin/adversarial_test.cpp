@@ -197,9 +197,9 @@ class Generator {
         if (chance(20)) range->answer_cell_objects(true);
         if (chance(10)) range->answer_range_interface(false);
         caller_.ranges.push_back(range);
-        return Variant::from_dispatch(range.get());
+        return from_dispatch(range.get());
       }
-      case 1: return Variant::from_dispatch(nullptr);
+      case 1: return from_dispatch(nullptr);
       default: {
         const int behaviour = below(6);
         const double value = number();
@@ -211,7 +211,7 @@ class Generator {
             case 3: {
               // Calls back into the DLL, then answers a number.
               DispatchCall inner(reentry_target, distance_id);
-              inner.arg(points_array(unit_square())).arg(Variant::from_double(2));
+              inner.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::from_double(2));
               inner.run();
               *result = Variant::from_int32(1).get();
               return S_OK;
@@ -328,13 +328,6 @@ class Generator {
       return Variant::referring_to(&hold(std::move(typed)));
     }
     return typed_reference();
-  }
-
-  Variant null_reference(VARTYPE type) {
-    Variant reference;
-    reference.get().vt = VT_BYREF | type;
-    reference.get().byref = nullptr;
-    return reference;
   }
 
   // VT_BYREF | type, pointing into a holder of that type (or null).

@@ -32,23 +32,23 @@ int exercise_apartment(int seed) {
       const double s = seed + round;
       Variant order = Variant::from_int32(round % 3);
       DispatchCall blended(object.Get(), blended_id);
-      blended.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}})).arg(reference_to(order));
+      blended.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}}, VT_VARIANT)).arg(reference_to(order));
       if (blended.run() != S_OK || order.get().lVal != round % 3 + 1) ++wrong;
 
       DispatchCall distance(object.Get(), distance_id);
-      distance.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}})).arg(Variant::from_double(0.5));
+      distance.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}}, VT_VARIANT)).arg(Variant::from_double(0.5));
       if (distance.run() != S_OK) {
         ++wrong;
       } else {
         const double q = s / 4, t = 3 * s / 4;
         const std::vector<Point> expected = {{q, q}, {t, q}, {t, t}, {q, t}, {q, q}};
-        if (result_rows(distance.result) != expected) ++wrong;
+        if (!same_bits(expected, result_doubles(distance.result.get()))) ++wrong;
       }
 
       DispatchCall hull(object.Get(), quorvel_id);
-      hull.arg(points_array({{0, s}, {s, 0}, {2 * s, s}, {s, 2 * s}, {s, s}}));
+      hull.arg(points_array({{0, s}, {s, 0}, {2 * s, s}, {s, 2 * s}, {s, s}}, VT_VARIANT));
       const std::vector<Point> expected_hull = {{0, s}, {s, 2 * s}, {2 * s, s}, {s, 0}, {0, s}};
-      if (hull.run() != S_OK || result_rows(hull.result) != expected_hull) ++wrong;
+      if (hull.run() != S_OK || !same_bits(expected_hull, result_doubles(hull.result.get()))) ++wrong;
     }
   }
   CoUninitialize();

@@ -49,19 +49,12 @@ std::vector<Variant> arguments_with(const Member& member, int position, Variant 
     if (p == position) {
       arguments.push_back(std::move(odd));
     } else if (p == 0) {
-      arguments.push_back(points_array(unit_square()));
+      arguments.push_back(points_array(unit_square(), VT_VARIANT));
     } else {
       arguments.push_back(Variant::from_int32(1));
     }
   }
   return arguments;
-}
-
-Variant null_reference(VARTYPE type) {
-  Variant reference;
-  reference.get().vt = VT_BYREF | type;
-  reference.get().byref = nullptr;
-  return reference;
 }
 
 constexpr VARTYPE referenced_types[] = {
@@ -131,7 +124,7 @@ TEST_F(BoundaryTest, ReferenceChainsThatLoopAreATypeMismatch) {
 TEST_F(BoundaryTest, PropertyAssignmentIsNoMemberAndChangesNothing) {
   for (bool named_value : {false, true}) {
     Variant order = Variant::from_string(L"5");
-    std::vector<Variant> arguments = {reference_to(order), points_array(unit_square())};
+    std::vector<Variant> arguments = {reference_to(order), points_array(unit_square(), VT_VARIANT)};
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS params{&arguments[0].get(), named_value ? &put : nullptr, 2, named_value ? 1u : 0u};
     EXPECT_EQ(invoke(blended_id, params, DISPATCH_PROPERTYPUT), DISP_E_MEMBERNOTFOUND) << named_value;
@@ -142,12 +135,12 @@ TEST_F(BoundaryTest, PropertyAssignmentIsNoMemberAndChangesNothing) {
 
 TEST_F(BoundaryTest, RatioThatIsOnlyReadIsLeftAsItWasAlsoWhenTheCallFails) {
   // One row: distance divides by zero after reading ratio.
-  for (Variant (*value)() : {+[] { return Variant::from_date(2); }, +[] { return Variant::from_string(L"0.5"); },
+  for (Variant (*value)() : {+[] { return from_date(2); }, +[] { return Variant::from_string(L"0.5"); },
                              +[] { return Variant(); }}) {
     Variant ratio = value();
     const Variant before = Variant::copy_of(ratio.get());
     DispatchCall c(object.Get(), distance_id);
-    c.arg(points_array({{1, 2}})).arg(reference_to(ratio));
+    c.arg(points_array({{1, 2}}, VT_VARIANT)).arg(reference_to(ratio));
     EXPECT_EQ(c.run(), DISP_E_EXCEPTION);
     EXPECT_EQ(ratio.type(), before.type());
     if (ratio.type() == VT_BSTR) {
@@ -201,7 +194,7 @@ TEST_F(BoundaryTest, ArraysWhereValuesBelongAreATypeMismatchAndKeepTheirContents
   };
   // A table whose first cell holds an array: of a record, of objects.
   for (int cell_kind = 0; cell_kind < 2; ++cell_kind) {
-    Variant table = points_array(unit_square());
+    Variant table = points_array(unit_square(), VT_VARIANT);
     Variant inner;
     if (cell_kind == 0) {
       inner = array_holding(record());
@@ -227,7 +220,7 @@ TEST_F(BoundaryTest, ArraysWhereValuesBelongAreATypeMismatchAndKeepTheirContents
   reference.get().vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
   reference.get().pparray = &order.get().parray;
   DispatchCall c(object_under_test(), quorvel_id);
-  c.arg(points_array(unit_square())).arg(missing()).arg(std::move(reference));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(missing()).arg(std::move(reference));
   EXPECT_EQ(c.run(), S_OK) << "a failing order is skipped";
   order.clear();
   EXPECT_EQ(description.references(), 1);

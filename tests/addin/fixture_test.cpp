@@ -22,7 +22,7 @@ fixtures::Outcome outcome_of(DispatchCall& call, HRESULT hr) {
   } else if (call.result.type() == VT_EMPTY) {
     outcome.empty = true;
   } else {
-    outcome.rows = result_rows(call.result);
+    outcome.rows = result_doubles(call.result.get());
   }
   return outcome;
 }
@@ -33,7 +33,7 @@ TEST_P(FixtureTest, GivesTheExpectedRowsThroughDispatch) {
   const Case& c = GetParam();
   ComPtr<IDispatch> object = create_object<IDispatch>();
   ASSERT_TRUE(object);
-  Variant points = points_array(c.points);
+  Variant points = points_array(c.points, VT_VARIANT);
   // Scripts pass their variables by reference.
   Variant order = c.order ? Variant::from_int32(*c.order) : missing();
   Variant ratio = c.ratio ? Variant::from_double(*c.ratio) : missing();

@@ -52,12 +52,12 @@ void PrintTo(const TableFormRow& row, std::ostream* out) { *out << row.name; }
 class TableFormTest : public InvokeTest, public ::testing::WithParamInterface<TableFormRow> {};
 
 TEST_P(TableFormTest, QuorvelGivesTheClosedHull) {
-  Variant points = points_array(diamond);
+  Variant points = points_array(diamond, VT_VARIANT);
   Variant held;
   DispatchCall c = call(quorvel_id);
   c.arg(GetParam().argument(points, held));
   ASSERT_EQ(c.run(GetParam().flags), S_OK);
-  EXPECT_EQ(result_rows(c.result), diamond_hull);
+  EXPECT_TRUE(same_bits(diamond_hull, result_doubles(c.result.get())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,12 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InvokeTest, OmittedSelectionReachesQuorvelAsMissingAndComesBackAsTheSelectionTable) {
-  Variant points = points_array(diamond);
+  Variant points = points_array(diamond, VT_VARIANT);
   Variant selection = missing();
   DispatchCall c = call(quorvel_id);
   c.arg(reference_to(points)).arg(reference_to(selection));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), diamond_hull);
+  EXPECT_TRUE(same_bits(diamond_hull, result_doubles(c.result.get())));
   // Quorvel took the argument as missing and left its selection table in the
   // caller's variable: rows 0..5 by columns 0..1, TRUE in column 1.
   ASSERT_EQ(selection.type(), VT_ARRAY | VT_VARIANT);
@@ -109,20 +109,20 @@ TEST_F(InvokeTest, OmittedSelectionReachesQuorvelAsMissingAndComesBackAsTheSelec
 TEST_F(InvokeTest, OmittedMiddleArgumentPassedAsTheMissingValue) {
   // A script's o.Quorvel(a, , 1): the gap arrives as the missing value itself.
   DispatchCall c = call(quorvel_id);
-  c.arg(points_array(unit_square())).arg(missing()).arg(Variant::from_int32(1));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(missing()).arg(Variant::from_int32(1));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result).size(), 9u) << "four edges with one inserted point each, closed";
+  EXPECT_EQ(result_doubles(c.result.get()).size(), 9u) << "four edges with one inserted point each, closed";
 }
 
 TEST_F(InvokeTest, NamedArgumentsReachTheirParameters) {
   DispatchCall c = call(quorvel_id);
-  c.arg(points_array(diamond)).named(3, Variant::from_double(2));
+  c.arg(points_array(diamond, VT_VARIANT)).named(3, Variant::from_double(2));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), (std::vector<Point>{{-1, 1}, {1, 3}, {3, 1}, {1, -1}, {-1, 1}}));
+  EXPECT_TRUE(same_bits({{-1, 1}, {1, 3}, {3, 1}, {1, -1}, {-1, 1}}, result_doubles(c.result.get())));
 }
 
 TEST_F(InvokeTest, ResultMayBeDiscarded) {
-  Variant points = points_array(diamond);
+  Variant points = points_array(diamond, VT_VARIANT);
   DISPPARAMS params{&points.get(), nullptr, 1, 0};
   EXPECT_EQ(object->Invoke(quorvel_id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
                            nullptr),
@@ -135,7 +135,7 @@ TEST_F(InvokeTest, QuorvelOnARange) {
   DispatchCall c = call(quorvel_id);
   c.arg(reference_to(argument));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), diamond_hull);
+  EXPECT_TRUE(same_bits(diamond_hull, result_doubles(c.result.get())));
   // Each selected cell read once, nothing kept.
   EXPECT_EQ(range->reads(3, 1), 1);
   EXPECT_EQ(range->live_helpers(), 0);
@@ -147,7 +147,7 @@ TEST_F(InvokeTest, BlendedOnARangeWithTheOrderFromAScriptVariable) {
   DispatchCall c = call(blended_id);
   c.arg(range->argument()).arg(reference_to(order));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), square_blended_once);
+  EXPECT_TRUE(same_bits(square_blended_once, result_doubles(c.result.get())));
   EXPECT_EQ(order.type(), VT_I4);
   EXPECT_EQ(order.get().lVal, 2) << "Blended adds 1 to the caller's order";
 }
@@ -219,9 +219,9 @@ class OrderFormTest : public InvokeTest, public ::testing::WithParamInterface<Or
 TEST_P(OrderFormTest, BlendedRunsWithOrderOneAndTheCallerSeesTheIncrementInItsOwnType) {
   Caller caller;
   DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(GetParam().argument(caller));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(GetParam().argument(caller));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), square_blended_once);
+  EXPECT_TRUE(same_bits(square_blended_once, result_doubles(c.result.get())));
   EXPECT_EQ(shown(GetParam().held(caller).get()), shown(GetParam().expected().get()));
 }
 
@@ -290,16 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
         OrderFormRow{"TypedObject", [](Caller& c) { return typed_reference(VT_DISPATCH, &c.object); },
                      [](Caller& c) {
                        EXPECT_EQ(c.object, c.range.get());
-                       return Variant::from_dispatch(c.object);
+                       return from_dispatch(c.object);
                      },
-                     [] { return Variant::from_dispatch(RangeDouble::with_points({{1, 0}}).get()); }},
+                     [] { return from_dispatch(RangeDouble::with_points({{1, 0}}).get()); }},
         OrderFormRow{"VariableObject",
-                     [](Caller& c) { return c.variable = Variant::from_dispatch(c.object), reference_to(c.variable); },
+                     [](Caller& c) { return c.variable = from_dispatch(c.object), reference_to(c.variable); },
                      [](Caller& c) {
                        EXPECT_EQ(c.variable.type(), VT_DISPATCH);
                        return Variant::copy_of(c.variable.get());
                      },
-                     [] { return Variant::from_dispatch(RangeDouble::with_points({{1, 0}}).get()); }},
+                     [] { return from_dispatch(RangeDouble::with_points({{1, 0}}).get()); }},
         // By value the caller has no variable to see the increment in.
         OrderFormRow{"IntegerByValue", [](Caller&) { return Variant::from_int16(1); },
                      [](Caller&) { return Variant(); }, [] { return Variant(); }}),
@@ -308,16 +308,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InvokeTest, OrderThatNoLongerFitsTheVariablesTypeComesBackAsALong) {
   Variant order;  // Empty: 0, and 1 afterwards
   DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(reference_to(order));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(reference_to(order));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result).size(), 5u);
+  EXPECT_EQ(result_doubles(c.result.get()).size(), 5u);
   EXPECT_EQ(shown(order.get()), shown(Variant::from_int32(1).get()));
   // A byte of 255 cannot hold 256.
   Variant byte;
   byte.get().vt = VT_UI1;
   byte.get().bVal = 255;
   DispatchCall big = call(blended_id);
-  big.arg(points_array(unit_square())).arg(reference_to(byte));
+  big.arg(points_array(unit_square(), VT_VARIANT)).arg(reference_to(byte));
   ASSERT_EQ(big.run(), S_OK);
   EXPECT_EQ(shown(byte.get()), shown(Variant::from_int32(256).get()));
 }
@@ -340,9 +340,9 @@ TEST_P(RatioFormTest, DistanceScalesAndLeavesTheCallersValueAlone) {
   const Variant before = GetParam().held(caller);
   DispatchCall c = call(distance_id);
   const std::vector<Point> square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
-  c.arg(points_array(square)).arg(std::move(argument));
+  c.arg(points_array(square, VT_VARIANT)).arg(std::move(argument));
   ASSERT_EQ(c.run(), S_OK);
-  EXPECT_EQ(result_rows(c.result), (std::vector<Point>{{-1, -1}, {3, -1}, {3, 3}, {-1, 3}, {-1, -1}}));
+  EXPECT_TRUE(same_bits({{-1, -1}, {3, -1}, {3, 3}, {-1, 3}, {-1, -1}}, result_doubles(c.result.get())));
   const Variant after = GetParam().held(caller);
   EXPECT_EQ(after.type(), before.type());
   EXPECT_EQ(shown(after.get()), shown(before.get()));
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         RatioFormRow{"VariableText",
                      [](Caller& c) { return c.variable = text(L"2"), reference_to(c.variable); }, variable_of},
         RatioFormRow{"VariableDate",
-                     [](Caller& c) { return c.variable = Variant::from_date(2), reference_to(c.variable); },
+                     [](Caller& c) { return c.variable = from_date(2), reference_to(c.variable); },
                      variable_of},
         RatioFormRow{"VariableDecimal",
                      [](Caller& c) { return c.variable = decimal_of(2), reference_to(c.variable); }, variable_of},
@@ -388,7 +388,7 @@ class WrongCountTest : public InvokeTest, public ::testing::WithParamInterface<C
 TEST_P(WrongCountTest, FailsWithBadParameterCount) {
   Variant order = Variant::from_int32(1);
   DispatchCall c = call(GetParam().member);
-  if (GetParam().arguments > 0) c.arg(points_array(unit_square()));
+  if (GetParam().arguments > 0) c.arg(points_array(unit_square(), VT_VARIANT));
   for (int i = 1; i < GetParam().arguments; ++i) c.arg(reference_to(order));
   EXPECT_EQ(c.run(), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(c.result.type(), VT_EMPTY);
@@ -412,7 +412,7 @@ TEST_F(InvokeTest, RequiredArgumentLeftOutAmongNamedOnesIsNotOptional) {
 
 TEST_F(InvokeTest, NamedPositionBeyondTheParametersIsNotFound) {
   DispatchCall c = call(quorvel_id);
-  c.arg(points_array(diamond)).named(4, Variant::from_int32(1));
+  c.arg(points_array(diamond, VT_VARIANT)).named(4, Variant::from_int32(1));
   EXPECT_EQ(c.run(), DISP_E_PARAMNOTFOUND);
   EXPECT_EQ(c.argument_error, 0u);
 }
@@ -432,7 +432,7 @@ TEST_P(UnconvertibleTest, FailsBeforeTheMethodRunsAndNamesTheArgument) {
   Variant variable = GetParam().argument();
   const VARTYPE before = variable.type();
   DispatchCall c = call(GetParam().member);
-  c.arg(points_array(unit_square())).arg(reference_to(variable));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(reference_to(variable));
   EXPECT_EQ(c.run(), GetParam().expected);
   EXPECT_EQ(c.argument_error, c.index_of_positional(1));
   EXPECT_EQ(variable.type(), before) << "the caller's variable is left as it was";
@@ -447,14 +447,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionRow{"OrderNull", blended_id, [] { return Variant::null(); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"OrderMissing", blended_id, [] { return missing(); }, DISP_E_PARAMNOTOPTIONAL},
                       ConversionRow{"RatioText", distance_id, [] { return text(L"half"); }, DISP_E_TYPEMISMATCH},
-                      ConversionRow{"RatioArray", distance_id, [] { return points_array(diamond); },
+                      ConversionRow{"RatioArray", distance_id, [] { return points_array(diamond, VT_VARIANT); },
                                     DISP_E_TYPEMISMATCH}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InvokeTest, UnknownMembersAndInterfacesAreRefused) {
   for (DISPID member : {DISPID(0), DISPID(0x60000000), DISPID(0x60010002), DISPID(0x60030004), DISPID(-1)}) {
     DispatchCall c = call(member);
-    c.arg(points_array(diamond));
+    c.arg(points_array(diamond, VT_VARIANT));
     EXPECT_EQ(c.run(), DISP_E_MEMBERNOTFOUND) << std::hex << member;
   }
   DISPPARAMS none{};
@@ -481,7 +481,7 @@ class MethodErrorTest : public InvokeTest, public ::testing::WithParamInterface<
 TEST_P(MethodErrorTest, ComesBackAsAnExceptionWithTheErrorsNumberAndText) {
   const MethodErrorRow& row = GetParam();
   DispatchCall c = call(row.member);
-  c.arg(points_array(row.points));
+  c.arg(points_array(row.points, VT_VARIANT));
   if (row.second) c.arg(row.second());
   ASSERT_EQ(c.run(), DISP_E_EXCEPTION);
   EXPECT_EQ(c.exception.wCode, 0);
@@ -513,13 +513,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InvokeTest, FailedBlendedStillIncrementsTheCallersOrder) {
   Variant order = Variant::from_int32(-1);
   DispatchCall c = call(blended_id);
-  c.arg(points_array(unit_square())).arg(reference_to(order));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(reference_to(order));
   ASSERT_EQ(c.run(), DISP_E_EXCEPTION);
   EXPECT_EQ(order.get().lVal, 0);
 }
 
 TEST_F(InvokeTest, TextInAPointCellIsATypeMismatch) {
-  Variant points = points_array(diamond);
+  Variant points = points_array(diamond, VT_VARIANT);
   LONG index[2] = {2, 1};
   Variant cell = text(L"left");
   ASSERT_EQ(SafeArrayPutElement(points.get().parray, index, &cell.get()), S_OK);

@@ -132,7 +132,7 @@ std::optional<ErrorInformation> take_error_info() {
 
 TEST_F(ObjectTest, MethodTableCallersGetTheFailureAndItsErrorInformation) {
   ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
-  Variant polygon = points_array(unit_square());
+  Variant polygon = points_array(unit_square(), VT_VARIANT);
   LONG order = -1;
   Variant result;
   EXPECT_EQ(functions->Blended(&polygon.get(), &order, result.out()), static_cast<HRESULT>(0x800A0009));
@@ -144,7 +144,7 @@ TEST_F(ObjectTest, MethodTableCallersGetTheFailureAndItsErrorInformation) {
   EXPECT_EQ(info->source, L"Quorvel");
   EXPECT_TRUE(IsEqualGUID(info->interface_id, IID__QuorvelFunctions));
 
-  Variant single_row = points_array({{1, 2}});
+  Variant single_row = points_array({{1, 2}}, VT_VARIANT);
   double ratio = 2;
   EXPECT_EQ(functions->distance(&single_row.get(), &ratio, result.out()), static_cast<HRESULT>(0x800A000B));
   EXPECT_EQ(take_error_info().value_or(ErrorInformation{}).description, L"Division by zero");
@@ -152,12 +152,11 @@ TEST_F(ObjectTest, MethodTableCallersGetTheFailureAndItsErrorInformation) {
 
 TEST_F(ObjectTest, MethodTableCallsSucceedWithTheirResult) {
   ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
-  Variant polygon = points_array({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+  Variant polygon = points_array({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, VT_VARIANT);
   double ratio = 0.5;
   Variant result;
   ASSERT_EQ(functions->distance(&polygon.get(), &ratio, result.out()), S_OK);
-  EXPECT_EQ(result_rows(result),
-            (std::vector<Point>{{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}}));
+  EXPECT_TRUE(same_bits({{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}}, result_doubles(result.get())));
   EXPECT_EQ(functions->distance(&polygon.get(), nullptr, result.out()), E_POINTER);
   EXPECT_EQ(result.type(), VT_EMPTY);
 }

@@ -1,15 +1,10 @@
 #include "support.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "worksheet/variant.h"
 
 namespace quorvel::test {
-
-using worksheet::ArrayLock;
-using worksheet::SafeArray;
 
 const QuorvelDll& QuorvelDll::get() {
   static const QuorvelDll dll = [] {
@@ -82,54 +77,6 @@ HRESULT DispatchCall::run(WORD flags) {
   return hr;
 }
 
-Variant missing() { return Variant::from_error(DISP_E_PARAMNOTFOUND); }
-
-Variant reference_to(Variant& target) { return Variant::referring_to(&target.get()); }
-
-Variant points_array(const std::vector<Point>& points) {
-  const auto rows = static_cast<int32_t>(points.size());
-  if (rows == 0) {
-    // No rows: the first dimension has no element.
-    SAFEARRAYBOUND bounds[2] = {{0, 1}, {2, 1}};
-    return Variant::owning_array(SafeArrayCreate(VT_VARIANT, 2, bounds), VT_VARIANT);
-  }
-  SafeArray array = SafeArray::create(VT_VARIANT, {1, rows}, {1, 2});
-  {
-    ArrayLock lock(array.get());
-    for (int32_t r = 1; r <= rows; ++r) {
-      *static_cast<VARIANT*>(lock.element(r, 1)) = Variant::from_double(points[r - 1].x).get();
-      *static_cast<VARIANT*>(lock.element(r, 2)) = Variant::from_double(points[r - 1].y).get();
-    }
-  }
-  return Variant::owning_array(array.release(), VT_VARIANT);
-}
-
-std::vector<Point> result_rows(const Variant& result) {
-  std::vector<Point> rows;
-  const VARIANT& value = result.get();
-  EXPECT_EQ(value.vt, VT_ARRAY | VT_VARIANT);
-  if (value.vt != (VT_ARRAY | VT_VARIANT)) return rows;
-  SAFEARRAY* array = value.parray;
-  EXPECT_EQ(SafeArrayGetDim(array), 2u);
-  LONG first = 0, last = 0, first_column = 0, last_column = 0;
-  SafeArrayGetLBound(array, 1, &first);
-  SafeArrayGetUBound(array, 1, &last);
-  SafeArrayGetLBound(array, 2, &first_column);
-  SafeArrayGetUBound(array, 2, &last_column);
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(first_column, 1);
-  EXPECT_EQ(last_column, 2);
-  ArrayLock lock(array);
-  for (LONG r = first; r <= last; ++r) {
-    const auto* x = static_cast<const VARIANT*>(lock.element(r, 1));
-    const auto* y = static_cast<const VARIANT*>(lock.element(r, 2));
-    EXPECT_EQ(x->vt, VT_R8) << "row " << r;
-    EXPECT_EQ(y->vt, VT_R8) << "row " << r;
-    rows.push_back({x->vt == VT_R8 ? x->dblVal : -999, y->vt == VT_R8 ? y->dblVal : -999});
-  }
-  return rows;
-}
-
 size_t heap_bytes_in_use() {
   HANDLE heaps[256];
   const DWORD count = GetProcessHeaps(256, heaps);
@@ -148,12 +95,3 @@ size_t heap_bytes_in_use() {
 std::vector<Point> unit_square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}; }
 
 }  // namespace quorvel::test
-
-namespace quorvel {
-// By their bits: -0 differs from 0, and a NaN equals the same NaN.
-bool operator==(const Point& a, const Point& b) {
-  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
-         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y);
-}
-void PrintTo(const Point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
-}  // namespace quorvel

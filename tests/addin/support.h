@@ -1,6 +1,7 @@
 // What the COM suites share: Quorvel.dll loaded by path and reached through
 // its exports (no registration needed), COM initialised per test, and
-// builders for Invoke calls, their arguments and their results.
+// Invoke calls; the VARIANTs of their arguments and the readers of their
+// results come from tests/common.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include "addin/generated_interfaces.h"
 #include "geometry/point.h"
+#include "tests/common/bits.h"
+#include "tests/common/variants.h"
 #include "worksheet/variant.h"
 
 namespace quorvel::test {
@@ -87,16 +90,6 @@ class DispatchCall {
   std::vector<std::pair<DISPID, Variant>> named_;
 };
 
-// The VT_ERROR value callers pass for an omitted optional argument.
-Variant missing();
-// VT_BYREF | VT_VARIANT referring to target: a script's variable.
-Variant reference_to(Variant& target);
-// Points as a two-column array of VARIANT doubles, rows 1..n, columns 1..2.
-Variant points_array(const std::vector<Point>& points);
-// The rows of a two-column result whose elements are doubles; fails the test
-// for anything else.
-std::vector<Point> result_rows(const Variant& result);
-
 // The bytes in use in every heap of the process.
 size_t heap_bytes_in_use();
 
@@ -104,9 +97,3 @@ size_t heap_bytes_in_use();
 std::vector<Point> unit_square();
 
 }  // namespace quorvel::test
-
-namespace quorvel {
-// Rows compare bit for bit; tests print them as pairs.
-bool operator==(const Point& a, const Point& b);
-void PrintTo(const Point& p, std::ostream* out);
-}  // namespace quorvel

@@ -63,7 +63,7 @@ void load_use_and_unload(bool with_calls) {
       failing.arg(Variant::from_string(L"not a table"));
       EXPECT_EQ(failing.run(), DISP_E_EXCEPTION);
       DispatchCall scaling(object.Get(), distance_id);
-      scaling.arg(points_array(unit_square())).arg(Variant::from_double(2));
+      scaling.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::from_double(2));
       EXPECT_EQ(scaling.run(), S_OK);
     }
   }

@@ -139,17 +139,26 @@ std::vector<std::vector<Variant>> result_elements(const VARIANT& result) {
   return rows;
 }
 
-std::vector<Point> result_points(const VARIANT& result) {
+namespace {
+
+std::vector<Point> points_of(const VARIANT& result, bool empty_reads_as_zero) {
   std::vector<Point> points;
   for (const std::vector<Variant>& row : result_elements(result)) {
     double xy[2] = {0, 0};
     for (size_t c = 0; c < 2 && c < row.size(); ++c) {
       if (row[c].type() == VT_R8) xy[c] = V_R8(&row[c].get());
-      else if (row[c].type() != VT_EMPTY) ADD_FAILURE() << "an element of vt " << row[c].type();
+      else if (row[c].type() != VT_EMPTY || !empty_reads_as_zero)
+        ADD_FAILURE() << "row " << points.size() + 1 << ": an element of vt " << row[c].type();
     }
     points.push_back({xy[0], xy[1]});
   }
   return points;
 }
+
+}  // namespace
+
+std::vector<Point> result_points(const VARIANT& result) { return points_of(result, true); }
+
+std::vector<Point> result_doubles(const VARIANT& result) { return points_of(result, false); }
 
 }  // namespace quorvel::test

@@ -28,6 +28,7 @@ Variant error_value(SCODE code);
 Variant from_dispatch(IDispatch* object);
 // VT_BYREF | VT_VARIANT referring to `target`: a script's variable.
 Variant reference_to(VARIANT& target);
+inline Variant reference_to(Variant& target) { return reference_to(target.get()); }
 // VT_BYREF | type with a null pointer: a reference to nothing.
 Variant null_reference(VARTYPE type);
 
@@ -54,5 +55,8 @@ Variant vector_of(int32_t n);
 std::vector<std::vector<Variant>> result_elements(const VARIANT& result);
 // The same, each element a double (VT_R8); an empty element reads as 0.
 std::vector<Point> result_points(const VARIANT& result);
+// The same, but every element must be a double: an empty one fails the test
+// too (a result must never hold a gap).
+std::vector<Point> result_doubles(const VARIANT& result);
 
 }  // namespace quorvel::test
