@@ -199,6 +199,11 @@ class ComRef {
   void reset() noexcept {
     if (pointer_) std::exchange(pointer_, nullptr)->Release();
   }
+  // Released, for an API that writes a new reference.
+  Interface** out() noexcept {
+    reset();
+    return &pointer_;
+  }
 
  private:
   Interface* pointer_ = nullptr;

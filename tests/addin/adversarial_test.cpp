@@ -513,9 +513,9 @@ TEST_F(AdversarialTest, GeneratedCallsNeitherCrashNorHangNorLeakNorChangeWhatIsO
   const unsigned first = environment_number("QUORVEL_ADVERSARIAL_FIRST", 0);
   const bool trace = environment_number("QUORVEL_ADVERSARIAL_TRACE", 0) != 0;
   RecordProperty("seed", static_cast<int>(seed));
-  ComPtr<IDispatch> object = create_object<IDispatch>();
+  ComRef<IDispatch> object = create_object<IDispatch>();
   ASSERT_TRUE(object);
-  reentry_target = object.Get();
+  reentry_target = object.get();
   Watchdog watchdog(20000);
   std::mt19937 seeds(seed);
   size_t heap_after_warm_up = 0;

@@ -18,24 +18,24 @@ int exercise_apartment(int seed) {
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1000;
   int wrong = 0;
   {
-    ComPtr<IClassFactory> factory;
-    if (FAILED(QuorvelDll::get().get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, &factory))) {
+    ComRef<IClassFactory> factory;
+    if (FAILED(QuorvelDll::get().get_class_object(CLSID_QuorvelFunctions, IID_PPV_ARGS(factory.out())))) {
       wrong = 1000;
     }
     for (int round = 0; factory && round < 40; ++round) {
-      ComPtr<IDispatch> object;
-      if (FAILED(factory->CreateInstance(nullptr, IID_IDispatch, &object))) {
+      ComRef<IDispatch> object;
+      if (FAILED(factory->CreateInstance(nullptr, IID_PPV_ARGS(object.out())))) {
         ++wrong;
         continue;
       }
       // A square of side s = seed + round, scaled about its centre by 0.5.
       const double s = seed + round;
       Variant order = Variant::from_int32(round % 3);
-      DispatchCall blended(object.Get(), blended_id);
+      DispatchCall blended(object.get(), blended_id);
       blended.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}}, VT_VARIANT)).arg(reference_to(order));
       if (blended.run() != S_OK || order.get().lVal != round % 3 + 1) ++wrong;
 
-      DispatchCall distance(object.Get(), distance_id);
+      DispatchCall distance(object.get(), distance_id);
       distance.arg(points_array({{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}}, VT_VARIANT)).arg(Variant::from_double(0.5));
       if (distance.run() != S_OK) {
         ++wrong;
@@ -45,7 +45,7 @@ int exercise_apartment(int seed) {
         if (!same_bits(expected, result_doubles(distance.result.get()))) ++wrong;
       }
 
-      DispatchCall hull(object.Get(), quorvel_id);
+      DispatchCall hull(object.get(), quorvel_id);
       hull.arg(points_array({{0, s}, {s, 0}, {2 * s, s}, {s, 2 * s}, {s, s}}, VT_VARIANT));
       const std::vector<Point> expected_hull = {{0, s}, {s, 2 * s}, {2 * s, s}, {s, 0}, {0, s}};
       if (hull.run() != S_OK || !same_bits(expected_hull, result_doubles(hull.result.get()))) ++wrong;

@@ -28,9 +28,9 @@ class BoundaryTest : public ComTest {
                           &argument_error);
   }
 
-  IDispatch* object_under_test() { return object.Get(); }
+  IDispatch* object_under_test() { return object.get(); }
 
-  ComPtr<IDispatch> object;
+  ComRef<IDispatch> object;
   Variant result;
   UINT argument_error = 0;
 };
@@ -139,7 +139,7 @@ TEST_F(BoundaryTest, RatioThatIsOnlyReadIsLeftAsItWasAlsoWhenTheCallFails) {
                              +[] { return Variant(); }}) {
     Variant ratio = value();
     const Variant before = Variant::copy_of(ratio.get());
-    DispatchCall c(object.Get(), distance_id);
+    DispatchCall c(object.get(), distance_id);
     c.arg(points_array({{1, 2}}, VT_VARIANT)).arg(reference_to(ratio));
     EXPECT_EQ(c.run(), DISP_E_EXCEPTION);
     EXPECT_EQ(ratio.type(), before.type());

@@ -31,7 +31,7 @@ class FixtureTest : public ComTest, public ::testing::WithParamInterface<Case> {
 
 TEST_P(FixtureTest, GivesTheExpectedRowsThroughDispatch) {
   const Case& c = GetParam();
-  ComPtr<IDispatch> object = create_object<IDispatch>();
+  ComRef<IDispatch> object = create_object<IDispatch>();
   ASSERT_TRUE(object);
   Variant points = points_array(c.points, VT_VARIANT);
   // Scripts pass their variables by reference.
@@ -41,15 +41,15 @@ TEST_P(FixtureTest, GivesTheExpectedRowsThroughDispatch) {
   std::optional<DispatchCall> call;
   switch (c.function) {
     case Function::Quorvel:
-      call.emplace(object.Get(), quorvel_id);
+      call.emplace(object.get(), quorvel_id);
       call->arg(reference_to(points)).arg(missing()).arg(reference_to(order)).arg(reference_to(ratio));
       break;
     case Function::Blended:
-      call.emplace(object.Get(), blended_id);
+      call.emplace(object.get(), blended_id);
       call->arg(reference_to(points)).arg(reference_to(order));
       break;
     case Function::Distance:
-      call.emplace(object.Get(), distance_id);
+      call.emplace(object.get(), distance_id);
       call->arg(reference_to(points)).arg(reference_to(ratio));
       break;
   }

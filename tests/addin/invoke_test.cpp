@@ -29,9 +29,9 @@ class InvokeTest : public ComTest {
     ASSERT_TRUE(object);
   }
 
-  DispatchCall call(DISPID member) { return DispatchCall(object.Get(), member); }
+  DispatchCall call(DISPID member) { return DispatchCall(object.get(), member); }
 
-  ComPtr<IDispatch> object;
+  ComRef<IDispatch> object;
 };
 
 Variant text(const wchar_t* value) { return Variant::from_string(value); }

@@ -90,30 +90,30 @@ TEST_F(ModuleTest, ClassObjectOnlyForTheClass) {
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IDispatch, &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
-  ComPtr<IUnknown> unknown;
-  EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IUnknown, &unknown), S_OK);
+  ComRef<IUnknown> unknown;
+  EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_PPV_ARGS(unknown.out())), S_OK);
 }
 
 TEST_F(ModuleTest, EveryCreationMakesANewObject) {
-  ComPtr<IClassFactory> factory = class_factory();
-  ComPtr<IUnknown> first, second;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &first), S_OK);
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &second), S_OK);
-  EXPECT_NE(first.Get(), second.Get());
+  ComRef<IClassFactory> factory = class_factory();
+  ComRef<IUnknown> first, second;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(first.out())), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(second.out())), S_OK);
+  EXPECT_NE(first.get(), second.get());
 }
 
 TEST_F(ModuleTest, CreationRefusesAggregationAndUnknownInterfaces) {
-  ComPtr<IClassFactory> factory = class_factory();
-  ComPtr<IUnknown> outer;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &outer), S_OK);
+  ComRef<IClassFactory> factory = class_factory();
+  ComRef<IUnknown> outer;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(outer.out())), S_OK);
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(factory->CreateInstance(outer.Get(), IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(outer.get(), IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(object, nullptr);
   object = reinterpret_cast<void*>(1);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
-  outer.Reset();
-  factory.Reset();
+  outer.reset();
+  factory.reset();
   EXPECT_EQ(QuorvelDll::get().can_unload_now(), S_OK) << "the refused creation left an object alive";
 }
 
@@ -121,28 +121,28 @@ TEST_F(ModuleTest, CanUnloadOnlyWithNoObjectAliveAndNoLockHeld) {
   const QuorvelDll& dll = QuorvelDll::get();
   EXPECT_EQ(dll.can_unload_now(), S_OK);
 
-  ComPtr<IClassFactory> factory = class_factory();
+  ComRef<IClassFactory> factory = class_factory();
   EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "a client holds the class object";
-  ComPtr<IDispatch> object;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, &object), S_OK);
+  ComRef<IDispatch> object;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(object.out())), S_OK);
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
-  factory.Reset();
+  factory.reset();
   EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "an object and a lock";
 
-  object.Reset();
+  object.reset();
   EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "a lock";
-  ASSERT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, &factory), S_OK);
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, &object), S_OK);
+  ASSERT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_PPV_ARGS(factory.out())), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(object.out())), S_OK);
   ASSERT_EQ(factory->LockServer(FALSE), S_OK);
-  factory.Reset();
+  factory.reset();
   EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "an object";
 
   // Interfaces other than the first keep the object alive too.
-  ComPtr<_IDTExtensibility2> connection;
-  ASSERT_EQ(object.As(&connection), S_OK);
-  object.Reset();
+  ComRef<_IDTExtensibility2> connection;
+  ASSERT_EQ(object->QueryInterface(IID_PPV_ARGS(connection.out())), S_OK);
+  object.reset();
   EXPECT_EQ(dll.can_unload_now(), S_FALSE) << "an object through its connection interface";
-  connection.Reset();
+  connection.reset();
   EXPECT_EQ(dll.can_unload_now(), S_OK);
 }
 

@@ -28,22 +28,22 @@ class NamesTest : public ComTest {
     return {hr, ids};
   }
 
-  ComPtr<IDispatch> dispatch;
+  ComRef<IDispatch> dispatch;
 };
 
 TEST_F(NamesTest, TypeDescriptionIsTheDispatchInterface) {
   UINT count = 0;
   ASSERT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
   EXPECT_EQ(count, 1u);
-  ComPtr<ITypeInfo> info;
-  ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+  ComRef<ITypeInfo> info;
+  ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.out()), S_OK);
   TYPEATTR* attributes = nullptr;
   ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(attributes->guid, IID__QuorvelFunctions));
   EXPECT_EQ(attributes->typekind, TKIND_DISPATCH);
   info->ReleaseTypeAttr(attributes);
-  ComPtr<ITypeInfo> none;
-  EXPECT_EQ(dispatch->GetTypeInfo(1, LOCALE_USER_DEFAULT, &none), DISP_E_BADINDEX);
+  ComRef<ITypeInfo> none;
+  EXPECT_EQ(dispatch->GetTypeInfo(1, LOCALE_USER_DEFAULT, none.out()), DISP_E_BADINDEX);
   EXPECT_FALSE(none);
 }
 

@@ -20,43 +20,43 @@ class ObjectTest : public ComTest {
   }
 
   template <class Interface>
-  ComPtr<Interface> query() {
-    ComPtr<Interface> face;
-    EXPECT_EQ(object.As(&face), S_OK);
+  ComRef<Interface> query() {
+    ComRef<Interface> face;
+    EXPECT_EQ(object->QueryInterface(IID_PPV_ARGS(face.out())), S_OK);
     return face;
   }
 
-  ComPtr<IUnknown> object;
+  ComRef<IUnknown> object;
 };
 
 IUnknown* identity(IUnknown* face) {
-  ComPtr<IUnknown> unknown;
-  EXPECT_EQ(face->QueryInterface(IID_IUnknown, &unknown), S_OK);
-  return unknown.Get();
+  ComRef<IUnknown> unknown;
+  EXPECT_EQ(face->QueryInterface(IID_PPV_ARGS(unknown.out())), S_OK);
+  return unknown.get();
 }
 
 TEST_F(ObjectTest, EveryInterfaceLeadsBackToTheSameIdentity) {
-  ComPtr<IDispatch> dispatch = query<IDispatch>();
-  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
-  ComPtr<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
-  ComPtr<ISupportErrorInfo> error_info = query<ISupportErrorInfo>();
-  for (IUnknown* face : std::initializer_list<IUnknown*>{dispatch.Get(), functions.Get(), connection.Get(),
-                                                          error_info.Get()}) {
-    EXPECT_EQ(identity(face), object.Get());
+  ComRef<IDispatch> dispatch = query<IDispatch>();
+  ComRef<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  ComRef<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
+  ComRef<ISupportErrorInfo> error_info = query<ISupportErrorInfo>();
+  for (IUnknown* face : std::initializer_list<IUnknown*>{dispatch.get(), functions.get(), connection.get(),
+                                                          error_info.get()}) {
+    EXPECT_EQ(identity(face), object.get());
   }
   // And every interface reaches every other.
-  ComPtr<_QuorvelFunctions> again;
-  EXPECT_EQ(connection.As(&again), S_OK);
-  EXPECT_EQ(again.Get(), functions.Get());
-  ComPtr<_IDTExtensibility2> connection_again;
-  EXPECT_EQ(error_info.As(&connection_again), S_OK);
-  EXPECT_EQ(connection_again.Get(), connection.Get());
+  ComRef<_QuorvelFunctions> again;
+  EXPECT_EQ(connection->QueryInterface(IID_PPV_ARGS(again.out())), S_OK);
+  EXPECT_EQ(again.get(), functions.get());
+  ComRef<_IDTExtensibility2> connection_again;
+  EXPECT_EQ(error_info->QueryInterface(IID_PPV_ARGS(connection_again.out())), S_OK);
+  EXPECT_EQ(connection_again.get(), connection.get());
 }
 
 TEST_F(ObjectTest, DispatchInterfaceIsTheDualInterface) {
-  ComPtr<IDispatch> dispatch = query<IDispatch>();
-  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
-  EXPECT_EQ(static_cast<IDispatch*>(functions.Get()), dispatch.Get());
+  ComRef<IDispatch> dispatch = query<IDispatch>();
+  ComRef<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  EXPECT_EQ(static_cast<IDispatch*>(functions.get()), dispatch.get());
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"Blended");
   EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
@@ -73,17 +73,17 @@ TEST_F(ObjectTest, RefusesInterfacesItDoesNotHave) {
 }
 
 TEST_F(ObjectTest, ConnectionNotificationsSucceedAndChangeNothing) {
-  ComPtr<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
-  ComPtr<IDispatch> application = create_object<IDispatch>();  // any object stands in for Excel
+  ComRef<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
+  ComRef<IDispatch> application = create_object<IDispatch>();  // any object stands in for Excel
   SAFEARRAY* custom = SafeArrayCreateVector(VT_VARIANT, 0, 0);
-  EXPECT_EQ(connection->OnConnection(application.Get(), ext_cm_Startup, nullptr, &custom), S_OK);
+  EXPECT_EQ(connection->OnConnection(application.get(), ext_cm_Startup, nullptr, &custom), S_OK);
   EXPECT_EQ(connection->OnAddInsUpdate(&custom), S_OK);
   EXPECT_EQ(connection->OnStartupComplete(&custom), S_OK);
   EXPECT_EQ(connection->OnBeginShutdown(&custom), S_OK);
   EXPECT_EQ(connection->OnDisconnection(ext_dm_HostShutdown, &custom), S_OK);
   // The add-in keeps no reference to the application and leaves the array alone.
-  EXPECT_EQ(application.Get()->AddRef(), 2u);
-  application.Get()->Release();
+  EXPECT_EQ(application.get()->AddRef(), 2u);
+  application.get()->Release();
   EXPECT_EQ(SafeArrayGetDim(custom), 1u);
   SafeArrayDestroy(custom);
 
@@ -104,7 +104,7 @@ TEST_F(ObjectTest, ConnectionNotificationsSucceedAndChangeNothing) {
 }
 
 TEST_F(ObjectTest, SupportsErrorInformationOnTheDualInterface) {
-  ComPtr<ISupportErrorInfo> error_info = query<ISupportErrorInfo>();
+  ComRef<ISupportErrorInfo> error_info = query<ISupportErrorInfo>();
   EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(IID__QuorvelFunctions), S_OK);
   EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(IID__IDTExtensibility2), S_FALSE);
 }
@@ -116,8 +116,8 @@ struct ErrorInformation {
 };
 
 std::optional<ErrorInformation> take_error_info() {
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return std::nullopt;
+  ComRef<IErrorInfo> info;
+  if (GetErrorInfo(0, info.out()) != S_OK || !info) return std::nullopt;
   BSTR description = nullptr, source = nullptr;
   ErrorInformation taken{};
   info->GetDescription(&description);
@@ -131,7 +131,7 @@ std::optional<ErrorInformation> take_error_info() {
 }
 
 TEST_F(ObjectTest, MethodTableCallersGetTheFailureAndItsErrorInformation) {
-  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  ComRef<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
   Variant polygon = points_array(unit_square(), VT_VARIANT);
   LONG order = -1;
   Variant result;
@@ -151,7 +151,7 @@ TEST_F(ObjectTest, MethodTableCallersGetTheFailureAndItsErrorInformation) {
 }
 
 TEST_F(ObjectTest, MethodTableCallsSucceedWithTheirResult) {
-  ComPtr<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
+  ComRef<_QuorvelFunctions> functions = query<_QuorvelFunctions>();
   Variant polygon = points_array({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, VT_VARIANT);
   double ratio = 0.5;
   Variant result;

@@ -22,12 +22,12 @@ const QuorvelDll& QuorvelDll::get() {
 
 const wchar_t* QuorvelDll::path() { return QUORVEL_DLL_PATH; }
 
-ComPtr<IClassFactory> class_factory() {
+ComRef<IClassFactory> class_factory() {
   const QuorvelDll& dll = QuorvelDll::get();
-  ComPtr<IClassFactory> factory;
+  ComRef<IClassFactory> factory;
   EXPECT_NE(dll.module, nullptr) << "cannot load the DLL";
   if (dll.get_class_object) {
-    EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, &factory), S_OK);
+    EXPECT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_PPV_ARGS(factory.out())), S_OK);
   }
   return factory;
 }

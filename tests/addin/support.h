@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <oleauto.h>
-#include <wrl/client.h>
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +21,7 @@
 
 namespace quorvel::test {
 
-using Microsoft::WRL::ComPtr;
+using worksheet::ComRef;
 using worksheet::Variant;
 
 inline constexpr DISPID quorvel_id = 0x60030001;
@@ -40,12 +39,12 @@ struct QuorvelDll {
   static const wchar_t* path();
 };
 
-ComPtr<IClassFactory> class_factory();
+ComRef<IClassFactory> class_factory();
 // A new QuorvelFunctions object through the class object.
 template <class Interface>
-ComPtr<Interface> create_object() {
-  ComPtr<Interface> object;
-  const HRESULT hr = class_factory()->CreateInstance(nullptr, __uuidof(Interface), &object);
+ComRef<Interface> create_object() {
+  ComRef<Interface> object;
+  const HRESULT hr = class_factory()->CreateInstance(nullptr, IID_PPV_ARGS(object.out()));
   EXPECT_EQ(hr, S_OK);
   return object;
 }

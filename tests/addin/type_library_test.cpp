@@ -14,25 +14,25 @@ class TypeLibraryTest : public ComTest {
  protected:
   void SetUp() override {
     ComTest::SetUp();
-    ASSERT_EQ(LoadTypeLibEx(QuorvelDll::path(), REGKIND_NONE, &library), S_OK);
+    ASSERT_EQ(LoadTypeLibEx(QuorvelDll::path(), REGKIND_NONE, library.out()), S_OK);
   }
 
-  ComPtr<ITypeInfo> type_of(const GUID& guid) {
-    ComPtr<ITypeInfo> info;
-    EXPECT_EQ(library->GetTypeInfoOfGuid(guid, &info), S_OK);
+  ComRef<ITypeInfo> type_of(const GUID& guid) {
+    ComRef<ITypeInfo> info;
+    EXPECT_EQ(library->GetTypeInfoOfGuid(guid, info.out()), S_OK);
     return info;
   }
 
-  ComPtr<ITypeInfo> vtable_half() {
-    ComPtr<ITypeInfo> dispatch = type_of(IID__QuorvelFunctions);
+  ComRef<ITypeInfo> vtable_half() {
+    ComRef<ITypeInfo> dispatch = type_of(IID__QuorvelFunctions);
     HREFTYPE reference = 0;
     EXPECT_EQ(dispatch->GetRefTypeOfImplType(-1, &reference), S_OK);
-    ComPtr<ITypeInfo> vtable;
-    EXPECT_EQ(dispatch->GetRefTypeInfo(reference, &vtable), S_OK);
+    ComRef<ITypeInfo> vtable;
+    EXPECT_EQ(dispatch->GetRefTypeInfo(reference, vtable.out()), S_OK);
     return vtable;
   }
 
-  ComPtr<ITypeLib> library;
+  ComRef<ITypeLib> library;
 };
 
 struct Documentation {
@@ -76,7 +76,7 @@ TEST_F(TypeLibraryTest, HoldsExactlyTheInterfaceAndTheClassWithoutHelp) {
   ASSERT_EQ(library->GetTypeInfoCount(), 2u);
   const std::vector<std::wstring> expected = {L"Quorvel", L"_QuorvelFunctions", L"QuorvelFunctions"};
   for (INT index = -1; index < 2; ++index) {
-    const Documentation d = documentation(library.Get(), index);
+    const Documentation d = documentation(library.get(), index);
     EXPECT_EQ(d.name, expected[index + 1]);
     EXPECT_FALSE(d.has_help_string) << d.name;
     EXPECT_EQ(d.help_context, 0u) << d.name;
@@ -90,7 +90,7 @@ TEST_F(TypeLibraryTest, HoldsExactlyTheInterfaceAndTheClassWithoutHelp) {
 }
 
 TEST_F(TypeLibraryTest, InterfaceIsAHiddenNonextensibleDualAutomationInterface) {
-  ComPtr<ITypeInfo> dispatch = type_of(IID__QuorvelFunctions);
+  ComRef<ITypeInfo> dispatch = type_of(IID__QuorvelFunctions);
   TYPEATTR* attributes = nullptr;
   ASSERT_EQ(dispatch->GetTypeAttr(&attributes), S_OK);
   EXPECT_EQ(attributes->typekind, TKIND_DISPATCH);
@@ -102,7 +102,7 @@ TEST_F(TypeLibraryTest, InterfaceIsAHiddenNonextensibleDualAutomationInterface) 
   EXPECT_EQ(attributes->wMinorVerNum, 0);
   dispatch->ReleaseTypeAttr(attributes);
 
-  ComPtr<ITypeInfo> vtable = vtable_half();
+  ComRef<ITypeInfo> vtable = vtable_half();
   ASSERT_EQ(vtable->GetTypeAttr(&attributes), S_OK);
   EXPECT_EQ(attributes->typekind, TKIND_INTERFACE);
   EXPECT_EQ(attributes->wTypeFlags & ~TYPEFLAG_FDISPATCHABLE,
@@ -115,8 +115,8 @@ TEST_F(TypeLibraryTest, InterfaceIsAHiddenNonextensibleDualAutomationInterface) 
 
   HREFTYPE base_reference = 0;
   ASSERT_EQ(vtable->GetRefTypeOfImplType(0, &base_reference), S_OK);
-  ComPtr<ITypeInfo> base;
-  ASSERT_EQ(vtable->GetRefTypeInfo(base_reference, &base), S_OK);
+  ComRef<ITypeInfo> base;
+  ASSERT_EQ(vtable->GetRefTypeInfo(base_reference, base.out()), S_OK);
   ASSERT_EQ(base->GetTypeAttr(&attributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(attributes->guid, IID_IDispatch));
   base->ReleaseTypeAttr(attributes);
@@ -169,7 +169,7 @@ class MethodTest : public TypeLibraryTest, public ::testing::WithParamInterface<
 
 TEST_P(MethodTest, SlotIdNameAndParametersAsDeclared) {
   const MethodRow& row = GetParam();
-  ComPtr<ITypeInfo> vtable = vtable_half();
+  ComRef<ITypeInfo> vtable = vtable_half();
   const UINT index = static_cast<UINT>(row.slot - 7);
   FUNCDESC* function = nullptr;
   ASSERT_EQ(vtable->GetFuncDesc(index, &function), S_OK);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, MethodTest, ::testing::ValuesIn(method_rows),
                          });
 
 TEST_F(TypeLibraryTest, ClassIsCreatableWithTheInterfaceAsItsDefaultAndNoEvents) {
-  ComPtr<ITypeInfo> coclass = type_of(CLSID_QuorvelFunctions);
+  ComRef<ITypeInfo> coclass = type_of(CLSID_QuorvelFunctions);
   TYPEATTR* attributes = nullptr;
   ASSERT_EQ(coclass->GetTypeAttr(&attributes), S_OK);
   EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
@@ -231,16 +231,16 @@ TEST_F(TypeLibraryTest, ClassIsCreatableWithTheInterfaceAsItsDefaultAndNoEvents)
   EXPECT_EQ(flags, IMPLTYPEFLAG_FDEFAULT);
   HREFTYPE reference = 0;
   ASSERT_EQ(coclass->GetRefTypeOfImplType(0, &reference), S_OK);
-  ComPtr<ITypeInfo> implemented;
-  ASSERT_EQ(coclass->GetRefTypeInfo(reference, &implemented), S_OK);
+  ComRef<ITypeInfo> implemented;
+  ASSERT_EQ(coclass->GetRefTypeInfo(reference, implemented.out()), S_OK);
   ASSERT_EQ(implemented->GetTypeAttr(&attributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(attributes->guid, IID__QuorvelFunctions));
   implemented->ReleaseTypeAttr(attributes);
 }
 
 TEST_F(TypeLibraryTest, OfficeConnectionInterfaceIsNotInTheLibrary) {
-  ComPtr<ITypeInfo> info;
-  EXPECT_EQ(library->GetTypeInfoOfGuid(IID__IDTExtensibility2, &info), TYPE_E_ELEMENTNOTFOUND);
+  ComRef<ITypeInfo> info;
+  EXPECT_EQ(library->GetTypeInfoOfGuid(IID__IDTExtensibility2, info.out()), TYPE_E_ELEMENTNOTFOUND);
 }
 
 }  // namespace

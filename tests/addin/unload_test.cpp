@@ -54,15 +54,15 @@ void load_use_and_unload(bool with_calls) {
   auto can_unload_now =
       reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
   {
-    ComPtr<IClassFactory> factory;
-    ASSERT_EQ(get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, &factory), S_OK);
-    ComPtr<IDispatch> object;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, &object), S_OK);
+    ComRef<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(CLSID_QuorvelFunctions, IID_PPV_ARGS(factory.out())), S_OK);
+    ComRef<IDispatch> object;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(object.out())), S_OK);
     if (with_calls) {
-      DispatchCall failing(object.Get(), quorvel_id);
+      DispatchCall failing(object.get(), quorvel_id);
       failing.arg(Variant::from_string(L"not a table"));
       EXPECT_EQ(failing.run(), DISP_E_EXCEPTION);
-      DispatchCall scaling(object.Get(), distance_id);
+      DispatchCall scaling(object.get(), distance_id);
       scaling.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::from_double(2));
       EXPECT_EQ(scaling.run(), S_OK);
     }
