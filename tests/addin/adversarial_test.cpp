@@ -146,7 +146,7 @@ class Generator {
     switch (type) {
       case VT_BSTR: {
         static const wchar_t* texts[] = {L"1", L"-2.5", L"0.5", L"", L"three", L"1e400", L"TRUE", L" 7 "};
-        return Variant::from_string(below(3) ? texts[below(8)] : std::to_wstring(n));
+        return from_string(below(3) ? texts[below(8)] : std::to_wstring(n));
       }
       case VT_ERROR: return Variant::from_error(below(2) ? DISP_E_PARAMNOTFOUND : static_cast<SCODE>(0x800A07E7));
       case VT_DISPATCH: return object();
@@ -207,7 +207,7 @@ class Generator {
           switch (behaviour) {
             case 0: return static_cast<HRESULT>(0x800A03EC);
             case 1: *result = Variant::from_double(value).get(); return S_OK;
-            case 2: Variant::from_string(L"x").move_to(*result); return S_OK;
+            case 2: from_string(L"x").move_to(*result); return S_OK;
             case 3: {
               // Calls back into the DLL, then answers a number.
               DispatchCall inner(reentry_target, distance_id);
@@ -216,15 +216,11 @@ class Generator {
               *result = Variant::from_int32(1).get();
               return S_OK;
             }
-            case 4: *result = Variant::from_error(DISP_E_PARAMNOTFOUND).get(); return S_OK;
+            case 4: *result = missing().get(); return S_OK;
             default: return S_OK;  // answers Empty
           }
         });
-        Variant held;
-        held.get().vt = VT_DISPATCH;
-        held.get().pdispVal = &object;
-        object.AddRef();  // the Variant's own
-        return held;
+        return from_dispatch(&object);  // with a reference of its own
       }
     }
   }

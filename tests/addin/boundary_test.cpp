@@ -123,7 +123,7 @@ TEST_F(BoundaryTest, ReferenceChainsThatLoopAreATypeMismatch) {
 
 TEST_F(BoundaryTest, PropertyAssignmentIsNoMemberAndChangesNothing) {
   for (bool named_value : {false, true}) {
-    Variant order = Variant::from_string(L"5");
+    Variant order = from_string(L"5");
     std::vector<Variant> arguments = {reference_to(order), points_array(unit_square(), VT_VARIANT)};
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS params{&arguments[0].get(), named_value ? &put : nullptr, 2, named_value ? 1u : 0u};
@@ -135,7 +135,7 @@ TEST_F(BoundaryTest, PropertyAssignmentIsNoMemberAndChangesNothing) {
 
 TEST_F(BoundaryTest, RatioThatIsOnlyReadIsLeftAsItWasAlsoWhenTheCallFails) {
   // One row: distance divides by zero after reading ratio.
-  for (Variant (*value)() : {+[] { return from_date(2); }, +[] { return Variant::from_string(L"0.5"); },
+  for (Variant (*value)() : {+[] { return from_date(2); }, +[] { return from_string(L"0.5"); },
                              +[] { return Variant(); }}) {
     Variant ratio = value();
     const Variant before = Variant::copy_of(ratio.get());

@@ -34,8 +34,6 @@ class InvokeTest : public ComTest {
   ComRef<IDispatch> object;
 };
 
-Variant text(const wchar_t* value) { return Variant::from_string(value); }
-
 // --- Arguments as callers hold them -----------------------------------------
 
 // How a caller may hold the table: the call must see the same points.
@@ -244,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Caller& c) { return c.variable = Variant::from_int16(1), reference_to(c.variable); },
                      variable_of, [] { return Variant::from_int16(2); }},
         OrderFormRow{"VariableText",
-                     [](Caller& c) { return c.variable = text(L"1"), reference_to(c.variable); }, variable_of,
-                     [] { return text(L"2"); }},
+                     [](Caller& c) { return c.variable = from_string(L"1"), reference_to(c.variable); }, variable_of,
+                     [] { return from_string(L"2"); }},
         // Rounded to the nearest integer, as the standard conversion does;
         // the variable then holds the incremented order.
         OrderFormRow{"VariableDoubleRounded",
@@ -271,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return decimal_of(2); }},
         OrderFormRow{"TypedText",
                      [](Caller& c) { return c.text = SysAllocString(L"1"), typed_reference(VT_BSTR, &c.text); },
-                     [](Caller& c) { return text(c.text); }, [] { return text(L"2"); }},
+                     [](Caller& c) { return from_string(c.text); }, [] { return from_string(L"2"); }},
         // A variable that holds a macro's typed reference: the Integer it
         // refers to is incremented, and the variable still refers to it.
         OrderFormRow{"VariableReferringToAnInteger",
@@ -356,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Caller& c) { return c.variable = Variant::from_int32(2), reference_to(c.variable); },
                      variable_of},
         RatioFormRow{"VariableText",
-                     [](Caller& c) { return c.variable = text(L"2"), reference_to(c.variable); }, variable_of},
+                     [](Caller& c) { return c.variable = from_string(L"2"), reference_to(c.variable); }, variable_of},
         RatioFormRow{"VariableDate",
                      [](Caller& c) { return c.variable = from_date(2), reference_to(c.variable); },
                      variable_of},
@@ -370,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return typed_reference(VT_DECIMAL, &c.decimal);
                      },
                      held_decimal},
-        RatioFormRow{"TextByValue", [](Caller&) { return text(L"2"); }, [](Caller&) { return Variant(); }}),
+        RatioFormRow{"TextByValue", [](Caller&) { return from_string(L"2"); }, [](Caller&) { return Variant(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Standard dispatch errors: the method does not run ----------------------
@@ -441,12 +439,12 @@ TEST_P(UnconvertibleTest, FailsBeforeTheMethodRunsAndNamesTheArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, UnconvertibleTest,
-    ::testing::Values(ConversionRow{"OrderText", blended_id, [] { return text(L"three"); }, DISP_E_TYPEMISMATCH},
+    ::testing::Values(ConversionRow{"OrderText", blended_id, [] { return from_string(L"three"); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"OrderTooLarge", blended_id, [] { return Variant::from_double(1e10); },
                                     DISP_E_OVERFLOW},
                       ConversionRow{"OrderNull", blended_id, [] { return Variant::null(); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"OrderMissing", blended_id, [] { return missing(); }, DISP_E_PARAMNOTOPTIONAL},
-                      ConversionRow{"RatioText", distance_id, [] { return text(L"half"); }, DISP_E_TYPEMISMATCH},
+                      ConversionRow{"RatioText", distance_id, [] { return from_string(L"half"); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"RatioArray", distance_id, [] { return points_array(diamond, VT_VARIANT); },
                                     DISP_E_TYPEMISMATCH}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -521,7 +519,7 @@ TEST_F(InvokeTest, FailedBlendedStillIncrementsTheCallersOrder) {
 TEST_F(InvokeTest, TextInAPointCellIsATypeMismatch) {
   Variant points = points_array(diamond, VT_VARIANT);
   LONG index[2] = {2, 1};
-  Variant cell = text(L"left");
+  Variant cell = from_string(L"left");
   ASSERT_EQ(SafeArrayPutElement(points.get().parray, index, &cell.get()), S_OK);
   DispatchCall c = call(quorvel_id);
   c.arg(std::move(points));

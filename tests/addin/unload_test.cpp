@@ -60,7 +60,7 @@ void load_use_and_unload(bool with_calls) {
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(object.out())), S_OK);
     if (with_calls) {
       DispatchCall failing(object.get(), quorvel_id);
-      failing.arg(Variant::from_string(L"not a table"));
+      failing.arg(from_string(L"not a table"));
       EXPECT_EQ(failing.run(), DISP_E_EXCEPTION);
       DispatchCall scaling(object.get(), distance_id);
       scaling.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::from_double(2));
