@@ -85,27 +85,6 @@ Variant Variant::from_bool(bool value) noexcept {
   return v;
 }
 
-Variant Variant::from_error(SCODE code) noexcept {
-  Variant v;
-  V_VT(&v.value_) = VT_ERROR;
-  V_ERROR(&v.value_) = code;
-  return v;
-}
-
-Variant Variant::null() noexcept {
-  Variant v;
-  V_VT(&v.value_) = VT_NULL;
-  return v;
-}
-
-Variant Variant::from_string(std::wstring_view text) {
-  Bstr string(text);
-  Variant v;
-  V_VT(&v.value_) = VT_BSTR;
-  V_BSTR(&v.value_) = string.release();
-  return v;
-}
-
 Variant Variant::owning_array(SAFEARRAY* array, VARTYPE element_type) noexcept {
   Variant v;
   V_VT(&v.value_) = VT_ARRAY | element_type;
@@ -117,13 +96,6 @@ Variant Variant::referring_to_array(SAFEARRAY** array, VARTYPE element_type) noe
   Variant v;
   V_VT(&v.value_) = VT_BYREF | VT_ARRAY | element_type;
   V_ARRAYREF(&v.value_) = array;
-  return v;
-}
-
-Variant Variant::referring_to(VARIANT* target) noexcept {
-  Variant v;
-  V_VT(&v.value_) = VT_BYREF | VT_VARIANT;
-  V_VARIANTREF(&v.value_) = target;
   return v;
 }
 

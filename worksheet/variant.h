@@ -45,18 +45,10 @@ class Variant {
   static Variant from_int32(int32_t value) noexcept;
   static Variant from_int16(int16_t value) noexcept;
   static Variant from_bool(bool value) noexcept;
-  // from_error, null, from_string and referring_to serve only the COM
-  // class's suite, until it makes such values with tests/common/variants.h
-  // as the worksheet suite does.
-  static Variant from_error(SCODE code) noexcept;
-  static Variant null() noexcept;
-  static Variant from_string(std::wstring_view text);
   // Takes ownership of `array`, whose elements are of type `element_type`.
   static Variant owning_array(SAFEARRAY* array, VARTYPE element_type) noexcept;
   // VT_BYREF | VT_ARRAY | element_type: refers to *array without owning it.
   static Variant referring_to_array(SAFEARRAY** array, VARTYPE element_type) noexcept;
-  // VT_BYREF | VT_VARIANT: refers to *target without owning it.
-  static Variant referring_to(VARIANT* target) noexcept;
   // A deep copy (VariantCopy): strings and arrays are duplicated.
   static Variant copy_of(const VARIANT& source);
 

@@ -148,7 +148,7 @@ class Generator {
         static const wchar_t* texts[] = {L"1", L"-2.5", L"0.5", L"", L"three", L"1e400", L"TRUE", L" 7 "};
         return from_string(below(3) ? texts[below(8)] : std::to_wstring(n));
       }
-      case VT_ERROR: return Variant::from_error(below(2) ? DISP_E_PARAMNOTFOUND : static_cast<SCODE>(0x800A07E7));
+      case VT_ERROR: return error_value(below(2) ? DISP_E_PARAMNOTFOUND : static_cast<SCODE>(0x800A07E7));
       case VT_DISPATCH: return object();
       default: break;
     }
@@ -306,22 +306,22 @@ class Generator {
       // A script's variable, sometimes behind further references.
       VARIANT* target = &hold(any_value());
       for (int links = below(10) == 0 ? 1 + below(10) : 0; links > 0; --links) {
-        target = &hold(Variant::referring_to(target));
+        target = &hold(reference_to(*target));
       }
       if (chance(3)) {
         // The chain loops back on itself.
         VARIANT& loop = hold(Variant());
         loop.vt = VT_BYREF | VT_VARIANT;
-        loop.pvarVal = chance(50) ? &loop : &hold(Variant::referring_to(&loop));
+        loop.pvarVal = chance(50) ? &loop : &hold(reference_to(loop));
         target = &loop;
       }
       if (chance(3)) return null_reference(VT_VARIANT);
-      return Variant::referring_to(target);
+      return reference_to(*target);
     }
     if (form < 65) {
       // A variable that holds a typed reference.
       Variant typed = typed_reference();
-      return Variant::referring_to(&hold(std::move(typed)));
+      return reference_to(hold(std::move(typed)));
     }
     return typed_reference();
   }

@@ -107,9 +107,9 @@ TEST_F(BoundaryTest, ReferenceChainsThatLoopAreATypeMismatch) {
       SCOPED_TRACE(testing::Message() << "member " << std::hex << member.id << " parameter " << position);
       // a refers to itself; b to c and c to b.
       Variant a, b, c;
-      a = Variant::referring_to(&a.get());
-      b = Variant::referring_to(&c.get());
-      c = Variant::referring_to(&b.get());
+      a = reference_to(a.get());
+      b = reference_to(c.get());
+      c = reference_to(b.get());
       for (Variant* start : {&a, &b}) {
         std::vector<Variant> arguments = arguments_with(member, position, reference_to(*start));
         DISPPARAMS params{&arguments[0].get(), nullptr, static_cast<UINT>(arguments.size()), 0};

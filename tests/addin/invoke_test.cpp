@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionRow{"OrderText", blended_id, [] { return from_string(L"three"); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"OrderTooLarge", blended_id, [] { return Variant::from_double(1e10); },
                                     DISP_E_OVERFLOW},
-                      ConversionRow{"OrderNull", blended_id, [] { return Variant::null(); }, DISP_E_TYPEMISMATCH},
+                      ConversionRow{"OrderNull", blended_id, [] { return null_value(); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"OrderMissing", blended_id, [] { return missing(); }, DISP_E_PARAMNOTOPTIONAL},
                       ConversionRow{"RatioText", distance_id, [] { return from_string(L"half"); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"RatioArray", distance_id, [] { return points_array(diamond, VT_VARIANT); },
