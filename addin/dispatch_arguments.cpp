@@ -12,18 +12,13 @@ namespace {
 using worksheet::ComRef;
 using worksheet::Variant;
 
-// How many VT_BYREF|VT_VARIANT references are followed: as many as the
-// worksheet layer follows for a grid argument. Callers refer to a variable,
-// seldom to a reference to one; a deeper chain is taken to loop.
-constexpr int reference_depth_limit = 8;
-
 // The VARIANT a chain of VT_BYREF|VT_VARIANT references starting at
 // `argument` ends in (the argument itself when it is none), or null with the
 // failure: E_INVALIDARG for a null link, a type mismatch for a chain too deep.
 VARIANT* end_of_chain(VARIANT& argument, HRESULT& failure) {
   VARIANT* value = &argument;
   for (int depth = 0; V_VT(value) == (VT_BYREF | VT_VARIANT); ++depth) {
-    if (depth == reference_depth_limit) {
+    if (depth == worksheet::reference_depth_limit) {
       failure = DISP_E_TYPEMISMATCH;
       return nullptr;
     }

@@ -88,9 +88,8 @@ std::optional<Variant> block_value(IDispatch* object, int32_t rows, int32_t colu
 
 const VARIANT& examined(const VARIANT* argument) noexcept {
   if (!argument) return empty_variant;
-  // Callers refer to a VARIANT, not to a reference to one; a deeper chain
-  // stops here and then fails as a value of no usable kind.
-  for (int depth = 0; depth < 8 && V_VT(argument) == (VT_BYREF | VT_VARIANT); ++depth) {
+  // A deeper chain stops here and then fails as a value of no usable kind.
+  for (int depth = 0; depth < reference_depth_limit && V_VT(argument) == (VT_BYREF | VT_VARIANT); ++depth) {
     if (!V_VARIANTREF(argument)) return empty_variant;
     argument = V_VARIANTREF(argument);
   }

@@ -26,8 +26,14 @@ namespace quorvel::worksheet {
 inline constexpr IID range_interface_id = {
     0x00020846, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
+// How many VT_BYREF | VT_VARIANT references are followed to an argument's
+// value. Callers refer to a variable, seldom to a reference to one; a deeper
+// chain is taken to loop.
+inline constexpr int reference_depth_limit = 8;
+
 // The VARIANT an argument stands for: the one it refers to when it holds
-// VT_BYREF | VT_VARIANT; an empty VARIANT for a null pointer.
+// VT_BYREF | VT_VARIANT (at most reference_depth_limit deep); an empty
+// VARIANT for a null pointer.
 const VARIANT& examined(const VARIANT* argument) noexcept;
 
 // True when the argument holds an object that answers the Range interface.
