@@ -15,6 +15,7 @@
 #include "addin/quorvel_functions.h"
 #include "addin/registration.h"
 #include "addin/runtime_state.h"
+#include "geometry/kept_memory.h"
 #include "worksheet/variant.h"
 
 using quorvel::worksheet::ComRef;
@@ -177,6 +178,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
       // the process gives everything back anyway; a FreeLibrary must.
       if (reserved == nullptr) {
         release_type_info();
+        quorvel::release_kept_memory();
         release_runtime_memory();
       }
       break;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -241,7 +242,18 @@ int wmain(int argc, wchar_t** argv) {
     };
     std::vector<Inputs> inputs;
     std::vector<Case> cases;
-    const int32_t sizes[] = {1000, 10000, 100000, 1000000};
+    // QUORVEL_BENCH_CALL_SIZES="1000000" runs some sizes only.
+    std::vector<int32_t> sizes = {1000, 10000, 100000, 1000000};
+    if (const char* chosen = std::getenv("QUORVEL_BENCH_CALL_SIZES")) {
+      sizes.clear();
+      for (const char* p = chosen; *p;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (n > 0) sizes.push_back(static_cast<int32_t>(n));
+        p = end;
+      }
+    }
     inputs.reserve(std::size(sizes));
     for (int32_t n : sizes) {
       Inputs& in = inputs.emplace_back();

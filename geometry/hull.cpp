@@ -38,6 +38,7 @@
 #endif
 
 #include "geometry/error.h"
+#include "geometry/kept_memory.h"
 
 namespace quorvel {
 namespace {
@@ -197,40 +198,42 @@ class Walk {
 // mark.
 //
 // A large table is fresh memory from the system on every call, and touching
-// it page by page costs more than the first split itself; on Linux it is
-// therefore placed on huge pages, which take one fault per 2 MB.
+// it page by page costs more than the first split itself. On Linux a table
+// of 32 MB or more is therefore placed on huge pages, which take one fault
+// per 2 MB; any other is leased (kept_memory.h), so that the next hull of a
+// similar size finds its pages in place.
 class LinkTable {
  public:
   explicit LinkTable(int32_t m) {
     const size_t bytes = (static_cast<size_t>(m) + 1) * sizeof(int32_t);
-    void* memory = nullptr;
 #if defined(__linux__)
     if (bytes >= huge_table_bytes) {
       const size_t rounded = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-      memory = std::aligned_alloc(huge_page_bytes, rounded);
-      if (memory) madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-    } else {
-      memory = std::malloc(bytes);
+      void* memory = std::aligned_alloc(huge_page_bytes, rounded);
+      if (!memory) throw std::bad_alloc();
+      madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+      huge_.reset(static_cast<int32_t*>(memory));
+      entries_ = huge_.get();
+      return;
     }
-#else
-    memory = std::malloc(bytes);
 #endif
-    if (!memory) throw std::bad_alloc();
-    entries_.reset(static_cast<int32_t*>(memory));
+    leased_ = MemoryLease(bytes);
+    entries_ = static_cast<int32_t*>(leased_.data());
   }
 
-  int32_t* get() const { return entries_.get(); }
+  int32_t* get() const { return entries_; }
 
  private:
 #if defined(__linux__)
-  // The C library serves smaller blocks again from its own free memory.
   static constexpr size_t huge_table_bytes = size_t{32} << 20;
   static constexpr size_t huge_page_bytes = size_t{2} << 20;
-#endif
   struct Release {
     void operator()(int32_t* entries) const { std::free(entries); }
   };
-  std::unique_ptr<int32_t, Release> entries_;
+  std::unique_ptr<int32_t, Release> huge_;
+#endif
+  MemoryLease leased_;
+  int32_t* entries_ = nullptr;
 };
 
 class Quickhull {

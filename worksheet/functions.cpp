@@ -1,7 +1,6 @@
 #include "worksheet/functions.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
 #include <span>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "geometry/point.h"
 #include "geometry/scaled.h"
 #include "worksheet/grid.h"
+#include "worksheet/point_table.h"
 #include "worksheet/variant.h"
 #include "worksheet/variant_ops.h"
 
@@ -55,28 +55,18 @@ Variant selection_table(int32_t rows) {
   return Variant::owning_array(table.release(), VT_VARIANT);
 }
 
-// The point table: rows left unset until the copy writes them.
-struct PointTable {
-  std::unique_ptr<Point[]> rows;
-  int32_t size = 0;
-  std::span<const Point> span() const { return {rows.get(), static_cast<size_t>(size)}; }
-};
-
 // The selected rows of the point argument, in row order. The flags are read
 // twice: once to size the table (by the caller), once to fill it.
 PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
                            int32_t selected) {
   PointTable points;
-  if (selected > 0) {
-    points.rows = allocating([&] { return std::unique_ptr<Point[]>(new Point[selected]); });
-    points.size = selected;
-  }
+  if (selected > 0) points = allocating([&] { return PointTable(selected); });
   int32_t copied = 0;
   for (int32_t i = 1; i <= rows; ++i) {
     if (!flags.to_bool_null_as_false(i, 1)) continue;
     // A flag that turned true since the count has no row in the table.
     if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
-    Point& point = points.rows[copied++];
+    Point& point = points[copied++];
     point.x = points_cells.to_double(i, 1);
     point.y = points_cells.to_double(i, 2);
   }
@@ -84,7 +74,7 @@ PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& fla
   if (copied == 0) raise(ErrorKind::SubscriptOutOfRange);
   // Rows whose flag turned false since the count stay at 0, as the table
   // was allocated.
-  std::fill(points.rows.get() + copied, points.rows.get() + selected, Point{0, 0});
+  std::fill(points.begin() + copied, points.end(), Point{0, 0});
   return points;
 }
 

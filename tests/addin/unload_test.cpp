@@ -44,7 +44,8 @@ struct Usage {
 Usage usage() { return {lowest_free_tls_index(), heap_bytes_in_use(), committed_private_bytes()}; }
 
 // One load: the class object, an object, and on request a call that fails
-// (an exception inside the DLL) and one that succeeds; then everything
+// (an exception inside the DLL) and two that succeed, one of them building a
+// hull (which leases the memory kept between calls); then everything
 // released and the DLL unloaded once it says it may be.
 void load_use_and_unload(bool with_calls) {
   const HMODULE module = LoadLibraryW(QuorvelDll::path());
@@ -65,6 +66,9 @@ void load_use_and_unload(bool with_calls) {
       DispatchCall scaling(object.get(), distance_id);
       scaling.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::from_double(2));
       EXPECT_EQ(scaling.run(), S_OK);
+      DispatchCall outline(object.get(), quorvel_id);
+      outline.arg(points_array(unit_square(), VT_VARIANT));
+      EXPECT_EQ(outline.run(), S_OK);
     }
   }
   EXPECT_EQ(can_unload_now(), S_OK);

@@ -1,0 +1,46 @@
+// Memory for the large working tables of one call (the point table, the hull
+// builder's link table), kept from one call to the next.
+//
+// Heaps hand large blocks back to the system when they are freed (glibc's
+// above its mmap threshold, Windows' and Wine's above about half a megabyte),
+// so a table of many rows is fresh memory on every call, and first touching
+// a fresh page costs more than the work done on it where page faults are
+// slow (about 3.6 us a page on a virtual machine). A worksheet recalculates
+// the same formulas over the same cells, so the next call most often needs
+// tables of the same sizes: a lease takes a kept block that is large enough,
+// or new memory, and its end keeps the block for the next lease.
+//
+// At most `kept_block_count` blocks of at most `kept_bytes_limit` bytes each
+// are kept; a larger block, or one more, is freed at once. Leases may be
+// taken on any thread at any time, also while other leases are held.
+#pragma once
+
+#include <cstddef>
+
+namespace quorvel {
+
+inline constexpr size_t kept_block_count = 2;
+inline constexpr size_t kept_bytes_limit = size_t{64} << 20;
+
+class MemoryLease {
+ public:
+  MemoryLease() = default;
+  // At least `bytes` bytes, uninitialised, aligned as malloc aligns.
+  // Throws std::bad_alloc.
+  explicit MemoryLease(size_t bytes);
+  MemoryLease(MemoryLease&& other) noexcept;
+  MemoryLease& operator=(MemoryLease&& other) noexcept;
+  ~MemoryLease();
+
+  void* data() const { return data_; }
+
+ private:
+  void end() noexcept;
+
+  void* data_ = nullptr;
+};
+
+// Frees every kept block (a module about to be unloaded calls this).
+void release_kept_memory() noexcept;
+
+}  // namespace quorvel
