@@ -56,14 +56,17 @@ Variant selection_table(int32_t rows) {
 }
 
 // The selected rows of the point argument, in row order. The flags are read
-// twice: once to size the table (by the caller), once to fill it.
-PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
+// twice: once to size the table (by the caller), once to fill it. No flags:
+// the selection table made for a missing condRangeVector, whose flags are
+// all true and stay so, as nothing but this call writes to it before the
+// call returns; every row is copied without reading it back.
+PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells* flags,
                            int32_t selected) {
   PointTable points;
   if (selected > 0) points = allocating([&] { return PointTable(selected); });
   int32_t copied = 0;
   for (int32_t i = 1; i <= rows; ++i) {
-    if (!flags.to_bool_null_as_false(i, 1)) continue;
+    if (flags && !flags->to_bool_null_as_false(i, 1)) continue;
     // A flag that turned true since the count has no row in the table.
     if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
     Point& point = points[copied++];
@@ -123,7 +126,7 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
   PointTable points;
   {
     GridCells points_cells(points_argument, rows, 2);
-    points = selected_points(points_cells, rows, flags, selected);
+    points = selected_points(points_cells, rows, selection_missing ? nullptr : &flags, selected);
   }
   auto statement = [](auto&& step) { skipping(step); };
   std::optional<VariantTable> outcome =
