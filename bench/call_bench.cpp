@@ -190,9 +190,10 @@ double time_change_type(const Variant& points, double& sink) {
 
 // The fresh memory a call with no selection argument must fill: the
 // selection table it leaves in the caller's variable ((n + 1) x 2 VARIANTs,
-// column 1 true) and the point table (n points). On a machine where first
+// column 1 true), which the caller frees. (The point table and the hull's
+// link table are kept from one call to the next.) On a machine where first
 // touching a page is slow this, not reading, bounds the call.
-double time_fresh_tables(int32_t rows, double& sink) {
+double time_selection_table(int32_t rows, double& sink) {
   const double start = now_seconds();
   SafeArray table = SafeArray::create(VT_VARIANT, {0, rows}, {0, 1});
   VARIANT* data = nullptr;
@@ -201,12 +202,9 @@ double time_fresh_tables(int32_t rows, double& sink) {
     V_VT(&data[rows + 1 + i]) = VT_BOOL;
     V_BOOL(&data[rows + 1 + i]) = VARIANT_TRUE;
   }
+  sink += V_BOOL(&data[rows + 1 + rows]);
   SafeArrayUnaccessData(table.get());
-  std::unique_ptr<Point[]> points(new Point[rows]);
-  for (int32_t i = 0; i < rows; ++i) points[i] = {static_cast<double>(i), 0};
-  const double seconds = now_seconds() - start;
-  sink += points[rows - 1].x;
-  return seconds;
+  return now_seconds() - start;
 }
 
 struct Case {
@@ -271,7 +269,7 @@ int wmain(int argc, wchar_t** argv) {
       const auto no_calls = [] { return -1; };
       cases.push_back({"plain_read", n, [in, &sink] { return time_plain_read(in->variants, sink); }, no_calls});
       cases.push_back({"change_type", n, [in, &sink] { return time_change_type(in->variants, sink); }, no_calls});
-      cases.push_back({"fresh_tables", n, [n, &sink] { return time_fresh_tables(n, sink); }, no_calls});
+      cases.push_back({"selection_table", n, [n, &sink] { return time_selection_table(n, sink); }, no_calls});
       cases.push_back({"hull_alone", n,
                        [in, &sink] {
                          const double start = now_seconds();

@@ -54,7 +54,7 @@ CALL_ROWS = 10**6
 CALL_CASES = [
     ("plain_read", "plain read"),
     ("change_type", "VariantChangeTypeEx per cell"),
-    ("fresh_tables", "fresh tables"),
+    ("selection_table", "selection table made"),
     ("hull_alone", "hull alone"),
     ("variant_array", "VT_VARIANT array"),
     ("r8_array", "VT_R8 array"),

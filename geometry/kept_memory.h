@@ -11,7 +11,9 @@
 // or new memory, and its end keeps the block for the next lease.
 //
 // At most `kept_block_count` blocks of at most `kept_bytes_limit` bytes each
-// are kept; a larger block, or one more, is freed at once. Leases may be
+// are kept (enough for the tables of a whole worksheet column of points), so
+// that a 32-bit process never holds more than 64 MB of them; a larger
+// block, or one more, is freed at once. Leases may be
 // taken on any thread at any time, also while other leases are held.
 #pragma once
 
@@ -20,7 +22,7 @@
 namespace quorvel {
 
 inline constexpr size_t kept_block_count = 2;
-inline constexpr size_t kept_bytes_limit = size_t{64} << 20;
+inline constexpr size_t kept_bytes_limit = size_t{32} << 20;
 
 class MemoryLease {
  public:
