@@ -1,51 +1,103 @@
 #include "cli/decimal.h"
 
-#include <cfloat>
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace quorvel::cli {
 namespace {
 
 constexpr int max_digits = 19;  // 10^19 - 1 < 2^64
-constexpr int max_power = 27;   // 5^27 < 2^64: 10^27 is exact in 64 bits of mantissa
 
-template <class Float>
-constexpr auto powers_of_ten() {
-  struct Table {
-    Float value[max_power + 1];
-  } table{};
-  Float power = 1;
-  for (int i = 0; i <= max_power; ++i, power *= 10) table.value[i] = power;
-  return table;
+// The powers of five, 128 bits each: see powers_of_five.py. Beyond them a
+// mantissa below 10^19 gives zero or infinity, which std::from_chars reports.
+struct Power128 {
+  uint64_t high, low;
+};
+constexpr int min_power = -342;
+constexpr int max_power = 308;
+constexpr int exact_powers = 55;  // 5^55 < 2^128: entries 0 to 55 are exact
+constexpr Power128 powers_of_five[] = {
+#include "cli/powers_of_five.inc"
+};
+static_assert(std::size(powers_of_five) == max_power - min_power + 1);
+
+// floor(log2 5^q) over the table's range (checked by powers_of_five.py).
+constexpr int floor_log2_pow5(int q) { return (q * 152170) >> 16; }
+
+__extension__ using uint128 = unsigned __int128;
+
+bool scaled(uint64_t mantissa, int power, bool negative, double& value);
+
+// mantissa x 10^power where that is an integer over a power of two: with
+// 5^-power dividing the mantissa it is (mantissa / 5^-power) x 2^power, the
+// integer rounded as any other and scaled exactly (2^-27 is far from
+// subnormal). False otherwise.
+[[gnu::noinline]] bool exactly_scaled(uint64_t mantissa, int power, bool negative, double& value) {
+  constexpr int largest = 27;  // 5^27 < 2^64 <= 5^28
+  if (power >= 0 || power < -largest) return false;
+  uint64_t five = 1;
+  for (int i = 0; i < -power; ++i) five *= 5;
+  if (mantissa % five != 0 || !scaled(mantissa / five, 0, negative, value)) return false;
+  value = std::ldexp(value, power);
+  return true;
 }
 
-// The x87 extended format: 64 bits of mantissa, stored first.
-constexpr bool extended_long_double = LDBL_MANT_DIG == 64;
-
-// m x 10^power rounded once; nothing when rounding to double could differ
-// from rounding the exact value.
-std::optional<double> scaled(uint64_t mantissa, int power, bool negative) {
-  double value;
-  if (mantissa <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
-    // Both operands exact in a double (Clinger's fast path): one rounding.
-    static constexpr auto tens = powers_of_ten<double>();
-    const double m = static_cast<double>(mantissa);
-    value = power < 0 ? m / tens.value[-power] : m * tens.value[power];
-  } else if constexpr (extended_long_double) {
-    static constexpr auto tens = powers_of_ten<long double>();
-    const long double m = static_cast<long double>(mantissa);
-    const long double q = power < 0 ? m / tens.value[-power] : m * tens.value[power];
-    // The 11 bits below a double's 53 hold exactly one half: the exact value
-    // may lie on either side of that tie.
-    uint64_t bits;
-    std::memcpy(&bits, &q, sizeof bits);
-    if ((bits & 0x7FF) == 0x400) return std::nullopt;
-    value = static_cast<double>(q);
-  } else {
-    return std::nullopt;  // without a wider type only exact operands are safe
+// The double nearest mantissa x 10^power, mantissa > 0, into `value`; false
+// when that is zero or infinite, or when the truncated power leaves the
+// rounding in doubt. (A bool and an out-parameter: a returned optional goes
+// through memory in pieces, which costs more than the arithmetic here.)
+inline bool scaled(uint64_t mantissa, int power, bool negative, double& value) {
+  if (power < min_power || power > max_power) return false;
+  // mantissa x 10^power = (mantissa << leading) x five x 2^(power - leading +
+  // floor_log2_pow5(power) - 127), with `five` the entry before truncation.
+  // `upper` is the product's top 128 bits: the value is upper x 2^unit plus
+  // less than 2 x 2^unit, the bits below it and what the truncation lost.
+  const int leading = std::countl_zero(mantissa);
+  const uint64_t normalized = mantissa << leading;
+  const Power128 five = powers_of_five[power - min_power];
+  const uint128 low_product = uint128{normalized} * five.low;
+  const uint128 upper = uint128{normalized} * five.high + static_cast<uint64_t>(low_product >> 64);
+  const bool exact = power >= 0 && power <= exact_powers;
+  const int unit = power - leading + floor_log2_pow5(power) - 63;
+  const int top = static_cast<int>(upper >> 127);  // the leading bit is bit 126 + top
+  const int exponent = 126 + top + unit;          // of the value's leading bit
+  if (exponent > 1023) return false;
+  // The bits of `upper` below the double's last one: a double has 53
+  // significant bits, fewer below 2^-1022 down to its last bit at 2^-1074.
+  const int drop = std::max(74 + top, -1074 - unit);
+  if (drop > 127) {
+    // Below the smallest subnormal, 2^-1074. Its half, 2^-1075, is bit 127
+    // here, which no decimal of this table's range equals: above it, the
+    // value rounds up; below it, to zero.
+    if (drop > 128 || !top) return false;
+    value = negative ? -std::numeric_limits<double>::denorm_min() : std::numeric_limits<double>::denorm_min();
+    return true;
   }
-  return negative ? -value : value;
+  const uint128 below_half = upper & ((uint128{1} << (drop - 1)) - 1);
+  // What lies under `upper` may carry into the half: only exact arithmetic
+  // can tell then. The value itself is often exact, as 0.5 is.
+  if (!exact && below_half == (uint128{1} << (drop - 1)) - 1)
+    return exactly_scaled(mantissa, power, negative, value);
+  uint64_t significand = static_cast<uint64_t>(upper >> drop);
+  const uint64_t half_bit = static_cast<uint64_t>(upper >> (drop - 1)) & 1;
+  // Exactly on the half only when nothing was truncated and nothing lies
+  // under it; an inexact product lies above the half, as truncation only
+  // takes away. Without a branch: its way is a coin toss.
+  const uint64_t tie = exact && below_half == 0 && static_cast<uint64_t>(low_product) == 0;
+  significand += half_bit & (~tie | significand);
+  // A significand rounded up to the next power of two carries into the
+  // exponent field, as the hidden bit of a normal number does.
+  const uint64_t biased = exponent >= -1022 ? static_cast<uint64_t>(exponent + 1022) : 0;
+  uint64_t bits = (biased << 52) + significand;
+  if (bits >= 0x7FF0000000000000) return false;  // rounded up to infinity
+  bits |= uint64_t{negative} << 63;
+  value = std::bit_cast<double>(bits);
+  return true;
 }
 
 // Eight ASCII digits at once (the bytes of a little-endian load).
@@ -132,10 +184,7 @@ const char* quick_number(const char* p, const char* end, bool decimal_comma, dou
     value = negative ? -0.0 : 0.0;
     return p;
   }
-  if (power < -max_power || power > max_power) return nullptr;
-  const std::optional<double> scaled_value = scaled(mantissa, power, negative);
-  if (!scaled_value) return nullptr;
-  value = *scaled_value;
+  if (!scaled(mantissa, power, negative, value)) return nullptr;
   return p;
 }
 
