@@ -19,23 +19,40 @@ namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The quick path's value of `text`, read where the block ends with it (a
+// byte at a time) and where more of the block follows (a word at a time):
+// both readings give the same answer.
+std::optional<double> quick(const std::string& text, bool decimal_comma = false) {
+  double at_end = 0;
+  const bool read_at_end =
+      quick_number(text.data(), text.data() + text.size(), decimal_comma, at_end) == text.data() + text.size();
+  const std::string block = text + ";" + std::string(64, '7');
+  double inside = 0;
+  const bool read_inside =
+      quick_number(block.data(), block.data() + block.size(), decimal_comma, inside) == block.data() + text.size();
+  EXPECT_EQ(read_at_end, read_inside) << text;
+  if (read_at_end && read_inside) {
+    EXPECT_TRUE(same_bits(at_end, inside)) << text;
+  }
+  if (!read_at_end) return std::nullopt;
+  return at_end;
+}
+
 // Whatever the quick path answers, from_chars answers too, bit for bit and
 // without an error (a result out of range is its to report). Returns
 // whether the quick path answered.
 bool expect_agrees(const std::string& text) {
-  const std::optional<double> quick = quick_decimal(text);
-  if (!quick) return false;
+  const std::optional<double> value = quick(text);
+  if (!value) return false;
   double reference = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), reference);
   EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
-  EXPECT_TRUE(same_bits(*quick, reference)) << text << ": " << *quick << " against " << reference;
+  EXPECT_TRUE(same_bits(*value, reference)) << text << ": " << *value << " against " << reference;
   // A decimal comma reads as the point does.
   std::string with_comma = text;
   std::replace(with_comma.begin(), with_comma.end(), '.', ',');
-  double comma_value = 0;
-  const char* const comma_end = with_comma.data() + with_comma.size();
-  EXPECT_EQ(quick_number(with_comma.data(), comma_end, true, comma_value), comma_end) << with_comma;
-  EXPECT_TRUE(same_bits(comma_value, *quick)) << with_comma;
+  const std::optional<double> comma_value = quick(with_comma, true);
+  EXPECT_TRUE(comma_value && same_bits(*comma_value, *value)) << with_comma;
   return true;
 }
 
@@ -45,21 +62,23 @@ std::string shortest(double value, std::chars_format format) {
 }
 
 TEST(QuickDecimal, ReadsTheCommonFormsAndLeavesTheRest) {
-  EXPECT_TRUE(same_bits(*quick_decimal("0.1"), 0.1));
-  EXPECT_TRUE(same_bits(*quick_decimal("-0"), -0.0));
-  EXPECT_TRUE(same_bits(*quick_decimal("-.5"), -0.5));
-  EXPECT_TRUE(same_bits(*quick_decimal("5."), 5.0));
-  EXPECT_TRUE(same_bits(*quick_decimal("2E-3"), 2e-3));
-  EXPECT_TRUE(same_bits(*quick_decimal("0e999"), 0.0));
-  EXPECT_TRUE(same_bits(*quick_decimal("0.30000000000000004"), 0.30000000000000004));
-  EXPECT_TRUE(same_bits(*quick_decimal("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min()));
-  EXPECT_TRUE(same_bits(*quick_decimal("1.7976931348623157e308"), std::numeric_limits<double>::max()));
+  EXPECT_TRUE(same_bits(*quick("0.1"), 0.1));
+  EXPECT_TRUE(same_bits(*quick("-0"), -0.0));
+  EXPECT_TRUE(same_bits(*quick("-.5"), -0.5));
+  EXPECT_TRUE(same_bits(*quick("5."), 5.0));
+  EXPECT_TRUE(same_bits(*quick("2E-3"), 2e-3));
+  EXPECT_TRUE(same_bits(*quick("0e999"), 0.0));
+  EXPECT_TRUE(same_bits(*quick("0.30000000000000004"), 0.30000000000000004));
+  EXPECT_TRUE(same_bits(*quick("0.000000000000000000000000000001"), 1e-30));  // leading zeros: not significant
+  EXPECT_TRUE(same_bits(*quick("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min()));
+  EXPECT_TRUE(same_bits(*quick("1.7976931348623157e308"), std::numeric_limits<double>::max()));
   // Not in the form, more than 19 significant digits, or out of range:
   // zero or infinity after rounding.
   for (const char* other : {"", "-", ".", "1e", "1e+", "e5", "1x", "+1", "1,5", "inf", "nan", "1 ",
+                            "1/2", "2:30", "0.5\xC2\xA0", "7\x7F",
                             "12345678901234567890", "1e400", "1e309", "1e-400", "1e-343", "2e-324",
                             "2.4703282292062327e-324", "1.7976931348623159e308", "-9e308"})
-    EXPECT_FALSE(quick_decimal(other)) << other;
+    EXPECT_FALSE(quick(other)) << other;
 }
 
 // Texts where a rounding error shows, all taken by the quick path: ties
