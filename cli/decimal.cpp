@@ -167,20 +167,20 @@ struct Run {
   int length;
 };
 
-// The run of digits at `p`, with 24 bytes readable there, eight at a time:
+// The run of digits that starts with the eight bytes `first` and goes on at
+// rest + 8 and rest + 16 (24 bytes readable at `rest`), eight at a time:
 // each step counts its digits rather than testing them one by one, and a
 // number of a file mostly takes the same steps as the one before, so the
 // branches are foreseen. Leading zeros count as digits here.
-[[gnu::always_inline]] inline Run digit_run(const char* p) {
-  const uint64_t first = load8(p);
+[[gnu::always_inline]] inline Run digit_run(uint64_t first, const char* rest) {
   const int first_count = leading_digits(first);
   if (first_count < 8) return {first_digits_value(first, first_count), first_count};
-  const uint64_t second = load8(p + 8);
+  const uint64_t second = load8(rest + 8);
   const int second_count = leading_digits(second);
   const uint64_t eight = eight_digits_value(first - 0x3030303030303030);
   if (second_count < 8)
     return {eight * powers_of_ten[second_count] + first_digits_value(second, second_count), 8 + second_count};
-  const uint64_t third = load8(p + 16);
+  const uint64_t third = load8(rest + 16);
   const int third_count = leading_digits(third);
   if (16 + third_count > max_digits) return {0, -1};
   const uint64_t sixteen = eight * 100000000 + eight_digits_value(second - 0x3030303030303030);
@@ -260,21 +260,34 @@ const char* quick_number(const char* p, const char* end, bool decimal_comma, dou
   // for numbers with more digits than a 64-bit mantissa holds (leading
   // zeros included), the digits go one at a time.
   if (end - p >= 2 * 24 + 1) {
-    const Run whole = digit_run(p);
-    if (whole.length >= 0) {
-      const char* q = p + whole.length;
-      uint64_t mantissa = whole.value;
-      int digits = whole.length;
-      int power = 0;
-      bool in_form = true;
-      if (*q == '.' || (decimal_comma && *q == ',')) {
-        const Run fraction = digit_run(q + 1);
-        in_form = fraction.length >= 0 && (digits += fraction.length) <= max_digits;
-        mantissa = mantissa * powers_of_ten[in_form ? fraction.length : 0] + fraction.value;
-        power = -fraction.length;
-        q += 1 + fraction.length;
+    const uint64_t first = load8(p);
+    const int whole = leading_digits(first);
+    const bool mark = p[whole] == '.' || (decimal_comma && p[whole] == ',');
+    if (mark && whole < 8) {
+      // The mark in the first word: the digits after it moved down a byte
+      // join those before it in one run.
+      const uint64_t before_mark = (uint64_t{1} << (8 * whole)) - 1;
+      const Run digits = digit_run((first & before_mark) | (load8(p + 1) & ~before_mark), p + 1);
+      if (digits.length > 0)
+        return finish_number(p + 1 + digits.length, end, digits.value, whole - digits.length, negative, value);
+      if (digits.length == 0) return nullptr;
+    } else {
+      const Run whole_run = digit_run(first, p);
+      if (whole_run.length >= 0) {
+        const char* q = p + whole_run.length;
+        uint64_t mantissa = whole_run.value;
+        int digits = whole_run.length;
+        int power = 0;
+        bool in_form = true;
+        if (*q == '.' || (decimal_comma && *q == ',')) {
+          const Run fraction = digit_run(load8(q + 1), q + 1);
+          in_form = fraction.length >= 0 && (digits += fraction.length) <= max_digits;
+          mantissa = mantissa * powers_of_ten[in_form ? fraction.length : 0] + fraction.value;
+          power = -fraction.length;
+          q += 1 + fraction.length;
+        }
+        if (in_form) return digits == 0 ? nullptr : finish_number(q, end, mantissa, power, negative, value);
       }
-      if (in_form) return digits == 0 ? nullptr : finish_number(q, end, mantissa, power, negative, value);
     }
   }
   return general_number(p, end, decimal_comma, negative, value);
