@@ -55,18 +55,44 @@ Variant selection_table(int32_t rows) {
   return Variant::owning_array(table.release(), VT_VARIANT);
 }
 
+// Every row of the point argument, as the selection table made for a
+// missing condRangeVector selects them. The table is not read back: its
+// flags are all true, and nothing but this call writes to it before the
+// call returns. The first row prepares the reader; after it, rows whose
+// cells are VT_R8 VARIANTs side by side in memory are copied straight.
+PointTable all_points(GridCells& cells, int32_t rows) {
+  if (rows <= 0) raise(ErrorKind::SubscriptOutOfRange);
+  PointTable points = allocating([&] { return PointTable(rows); });
+  points[0].x = cells.to_double(1, 1);
+  points[0].y = cells.to_double(1, 2);
+  const VARIANT* xs = cells.variants_in_column(1, 2, rows);
+  const VARIANT* ys = cells.variants_in_column(2, 2, rows);
+  const double* x_doubles = cells.doubles_in_column(1, 2, rows);
+  const double* y_doubles = cells.doubles_in_column(2, 2, rows);
+  for (int32_t i = 2; i <= rows; ++i) {
+    Point& point = points[i - 1];
+    const size_t k = static_cast<size_t>(i) - 2;
+    if (xs && ys && V_VT(&xs[k]) == VT_R8 && V_VT(&ys[k]) == VT_R8) {
+      point = {V_R8(&xs[k]), V_R8(&ys[k])};
+    } else if (x_doubles && y_doubles) {
+      point = {x_doubles[k], y_doubles[k]};
+    } else {
+      point.x = cells.to_double(i, 1);
+      point.y = cells.to_double(i, 2);
+    }
+  }
+  return points;
+}
+
 // The selected rows of the point argument, in row order. The flags are read
-// twice: once to size the table (by the caller), once to fill it. No flags:
-// the selection table made for a missing condRangeVector, whose flags are
-// all true and stay so, as nothing but this call writes to it before the
-// call returns; every row is copied without reading it back.
-PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells* flags,
+// twice: once to size the table (by the caller), once to fill it.
+PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
                            int32_t selected) {
   PointTable points;
   if (selected > 0) points = allocating([&] { return PointTable(selected); });
   int32_t copied = 0;
   for (int32_t i = 1; i <= rows; ++i) {
-    if (flags && !flags->to_bool_null_as_false(i, 1)) continue;
+    if (!flags.to_bool_null_as_false(i, 1)) continue;
     // A flag that turned true since the count has no row in the table.
     if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
     Point& point = points[copied++];
@@ -126,7 +152,8 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
   PointTable points;
   {
     GridCells points_cells(points_argument, rows, 2);
-    points = selected_points(points_cells, rows, selection_missing ? nullptr : &flags, selected);
+    points = selection_missing ? all_points(points_cells, rows)
+                               : selected_points(points_cells, rows, flags, selected);
   }
   auto statement = [](auto&& step) { skipping(step); };
   std::optional<VariantTable> outcome =

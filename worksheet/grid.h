@@ -89,6 +89,16 @@ class GridCells {
     if (const double* value = double_at(row, column)) return *value;
     return converted_to_double(row, column);
   }
+  // Rows from..to of `column` side by side in memory, when the reader holds
+  // them so after its first access: VARIANTs (an array of VARIANT, or a
+  // block), or doubles (an array of double); null otherwise. What is read
+  // through them is what cell() reads.
+  const VARIANT* variants_in_column(int32_t column, int32_t from, int32_t to) const noexcept {
+    return variant_at(to, column) ? variant_at(from, column) : nullptr;
+  }
+  const double* doubles_in_column(int32_t column, int32_t from, int32_t to) const noexcept {
+    return double_at(to, column) ? double_at(from, column) : nullptr;
+  }
   bool to_bool_null_as_false(int32_t row, int32_t column) {
     if (const VARIANT* value = variant_at(row, column); value && V_VT(value) == VT_BOOL)
       return V_BOOL(value) != VARIANT_FALSE;
