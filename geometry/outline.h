@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "geometry/blended.h"
@@ -58,13 +59,13 @@ typename Ops::Table closed_polygon(std::span<const Point> points, const std::vec
   return polygon;
 }
 
-// The whole function. `resolve_options()` gives the order and the ratio; it
-// runs once the closed polygon exists, as the worksheet function converts
-// its optional arguments only then.
+// The whole function from the hull's vertices, hull_vertices(points), on.
+// `resolve_options()` gives the order and the ratio; it runs once the closed
+// polygon exists, as the worksheet function converts its optional arguments
+// only then.
 template <TablePolicy Ops, class Options, class Statement>
-std::optional<typename Ops::Table> outline(std::span<const Point> points, Options&& resolve_options,
-                                           Statement&& statement) {
-  const std::vector<int32_t> hull = allocating([&] { return hull_vertices(points); });
+std::optional<typename Ops::Table> outline(std::span<const Point> points, const std::vector<int32_t>& hull,
+                                           Options&& resolve_options, Statement&& statement) {
   typename Ops::Table polygon = closed_polygon<Ops>(points, hull, statement);
   const OutlineOptions options = resolve_options();
   int32_t order = options.order.value_or(0);
@@ -85,6 +86,14 @@ std::optional<typename Ops::Table> outline(std::span<const Point> points, Option
     });
   }
   return result;
+}
+
+// The whole function.
+template <TablePolicy Ops, class Options, class Statement>
+std::optional<typename Ops::Table> outline(std::span<const Point> points, Options&& resolve_options,
+                                           Statement&& statement) {
+  const std::vector<int32_t> hull = allocating([&] { return hull_vertices(points); });
+  return outline<Ops>(points, hull, std::forward<Options>(resolve_options), std::forward<Statement>(statement));
 }
 
 // ---- on doubles ----

@@ -1,6 +1,7 @@
 #include "worksheet/functions.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <span>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "geometry/scaled.h"
 #include "worksheet/grid.h"
 #include "worksheet/point_table.h"
+#include "worksheet/selection_table.h"
 #include "worksheet/variant.h"
 #include "worksheet/variant_ops.h"
 
@@ -38,22 +40,6 @@ void hand_over(Variant value, VARIANT* result) {
 }
 
 // ---- selection and points ----
-
-// Stands in for a missing condRangeVector: rows 0..rows by columns 0..1,
-// element (i, 1) true for every row i from 1; row 0 and column 0 empty.
-Variant selection_table(int32_t rows) {
-  SafeArray table = SafeArray::create(VT_VARIANT, {0, rows}, {0, 1});
-  if (rows >= 1) {
-    const ArrayLock lock(table.get());
-    // The rows of one column lie side by side; the elements are empty.
-    VARIANT* column = static_cast<VARIANT*>(lock.element(1, 1));
-    for (int32_t i = 0; i < rows; ++i) {
-      V_VT(&column[i]) = VT_BOOL;
-      V_BOOL(&column[i]) = VARIANT_TRUE;
-    }
-  }
-  return Variant::owning_array(table.release(), VT_VARIANT);
-}
 
 // Every row of the point argument, as the selection table made for a
 // missing condRangeVector selects them. The table is not read back: its
@@ -125,6 +111,30 @@ OutlineOptions options_of(const VARIANT* order, const VARIANT* ratio) {
   return options;
 }
 
+// The points and their hull when the selection is missing and the points
+// are an array: reading them and building the hull call into nothing, so
+// the selection table is made on another thread meanwhile. It reaches
+// `target` before any failure of theirs is raised, as it would have, made
+// first; and a failure to make it comes first. Nothing when no thread could
+// start: the caller then goes the usual way.
+std::optional<std::vector<int32_t>> hull_beside_the_table(const VARIANT& points_argument, int32_t rows,
+                                                           VARIANT& target, PointTable& points) {
+  SelectionTableMaker table(rows);
+  if (!table.started()) return std::nullopt;
+  std::optional<std::vector<int32_t>> hull;
+  std::exception_ptr failure;
+  try {
+    GridCells cells(points_argument, rows, 2);
+    points = all_points(cells, rows);
+    hull = allocating([&] { return hull_vertices(points.span()); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  table.take().move_to(target);
+  if (failure) std::rethrow_exception(failure);
+  return hull;
+}
+
 }  // namespace
 
 void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VARIANT* ratio,
@@ -133,31 +143,30 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
   const int32_t rows = row_count(points_argument);
 
   Variant own_selection;  // where the table goes when there is no argument to hold it
-  const VARIANT* selection = &examined(condRangeVector);
-  const bool selection_missing = is_missing(condRangeVector);
-  if (selection_missing) {
+  PointTable points;
+  std::optional<std::vector<int32_t>> hull;  // when built beside the selection table
+  if (is_missing(condRangeVector)) {
     // The caller's variable receives the table: condRangeVector is by reference.
-    VARIANT& target = condRangeVector ? const_cast<VARIANT&>(*selection) : own_selection.get();
-    selection_table(rows).move_to(target);
-    selection = &target;
-  }
-  GridCells flags(*selection, rows, 1);
-  int32_t selected = rows;
-  if (!selection_missing) {
-    selected = 0;
+    VARIANT& target = condRangeVector ? const_cast<VARIANT&>(examined(condRangeVector)) : own_selection.get();
+    if (rows >= SelectionTableMaker::least_rows && (V_VT(&points_argument) & VT_ARRAY))
+      hull = hull_beside_the_table(points_argument, rows, target, points);
+    if (!hull) {
+      selection_table(rows).move_to(target);
+      GridCells points_cells(points_argument, rows, 2);
+      points = all_points(points_cells, rows);
+    }
+  } else {
+    GridCells flags(examined(condRangeVector), rows, 1);
+    int32_t selected = 0;
     for (int32_t i = 1; i <= rows; ++i)
       if (flags.to_bool_null_as_false(i, 1)) ++selected;
-  }
-
-  PointTable points;
-  {
     GridCells points_cells(points_argument, rows, 2);
-    points = selection_missing ? all_points(points_cells, rows)
-                               : selected_points(points_cells, rows, flags, selected);
+    points = selected_points(points_cells, rows, flags, selected);
   }
   auto statement = [](auto&& step) { skipping(step); };
-  std::optional<VariantTable> outcome =
-      outline<VariantOps>(points.span(), [&] { return options_of(order, ratio); }, statement);
+  const auto options = [&] { return options_of(order, ratio); };
+  std::optional<VariantTable> outcome = hull ? outline<VariantOps>(points.span(), *hull, options, statement)
+                                             : outline<VariantOps>(points.span(), options, statement);
   hand_over(outcome ? outcome->release() : Variant(), result);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 
 #include "geometry/hull.h"
 #include "geometry/outline.h"
@@ -128,6 +129,47 @@ TEST_F(QuorvelTest, SelectionTableReachesTheCallersVariable) {
   EXPECT_EQ(raised([&] { run_quorvel(failing_points, second_selection, order, ratio); }),
             ErrorKind::TypeMismatch);
   EXPECT_EQ(second_selection.type(), VT_ARRAY | VT_VARIANT);
+}
+
+// A large array without a selection: the table is made while the points
+// are read and the hull built, and all of it ends as it would in turn: the
+// same bits, the table in the caller's variable also when reading fails,
+// and for doubles as for VARIANTs.
+TEST_F(QuorvelTest, LargeArrayWithoutSelectionGivesTheSameOutlineAndTable) {
+  constexpr int32_t rows = 100000;
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> coordinate(-1, 1);
+  std::vector<Point> points(rows);
+  for (Point& point : points) point = {coordinate(random), coordinate(random)};
+  const std::vector<Point> expected = native_hull(points);
+
+  for (VARTYPE element_type : {VT_VARIANT, VT_R8}) {
+    Variant xy = points_array(points, element_type);
+    Variant callers_variable = missing();
+    Variant selection = reference_to(callers_variable.get());
+    Variant order = missing(), ratio = missing();
+    const Variant result = run_quorvel(xy, selection, order, ratio);
+    EXPECT_TRUE(same_bits(expected, result_points(result.get()))) << element_type;
+    ASSERT_EQ(callers_variable.type(), VT_ARRAY | VT_VARIANT);
+    LONG last_row = 0;
+    ASSERT_HRESULT_SUCCEEDED(SafeArrayGetUBound(V_ARRAY(&callers_variable.get()), 1, &last_row));
+    EXPECT_EQ(last_row, rows);
+    struct Element {
+      int32_t row, column;
+      VARTYPE type;
+    };
+    for (const Element& e : {Element{rows, 1, VT_BOOL}, Element{1, 1, VT_BOOL}, Element{rows, 0, VT_EMPTY},
+                             Element{0, 1, VT_EMPTY}})
+      EXPECT_EQ(worksheet::cell(callers_variable.get(), e.row, e.column).type(), e.type) << e.row << ", " << e.column;
+  }
+
+  Variant failing = points_array(points, VT_VARIANT);
+  Variant text = from_string(L"one");
+  LONG last[2] = {rows, 2};
+  ASSERT_HRESULT_SUCCEEDED(SafeArrayPutElement(V_ARRAY(&failing.get()), last, &text.get()));
+  Variant selection = missing(), order = missing(), ratio = missing();
+  EXPECT_EQ(raised([&] { run_quorvel(failing, selection, order, ratio); }), ErrorKind::TypeMismatch);
+  EXPECT_EQ(selection.type(), VT_ARRAY | VT_VARIANT);
 }
 
 struct FlagCase {
