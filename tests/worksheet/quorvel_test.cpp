@@ -133,8 +133,9 @@ TEST_F(QuorvelTest, SelectionTableReachesTheCallersVariable) {
 
 // A large array without a selection: the table is made while the points
 // are read and the hull built, and all of it ends as it would in turn: the
-// same bits, the table in the caller's variable also when reading fails,
-// and for doubles as for VARIANTs.
+// same bits, the table in the caller's variable also when reading fails, a
+// failure to make the table before any failure to read, and for doubles as
+// for VARIANTs.
 TEST_F(QuorvelTest, LargeArrayWithoutSelectionGivesTheSameOutlineAndTable) {
   constexpr int32_t rows = 100000;
   std::mt19937_64 random(20261218);
@@ -162,6 +163,14 @@ TEST_F(QuorvelTest, LargeArrayWithoutSelectionGivesTheSameOutlineAndTable) {
                              Element{0, 1, VT_EMPTY}})
       EXPECT_EQ(worksheet::cell(callers_variable.get(), e.row, e.column).type(), e.type) << e.row << ", " << e.column;
   }
+
+  // Rows counted by the upper bound: a table too large to make, and no
+  // row 1 to read. Making the table fails first, and leaves the variable.
+  Variant beyond = Variant::owning_array(
+      worksheet::SafeArray::create(VT_VARIANT, {300000000, 300000001}, {1, 2}).release(), VT_VARIANT);
+  Variant unchanged = missing(), no_order = missing(), no_ratio = missing();
+  EXPECT_EQ(raised([&] { run_quorvel(beyond, unchanged, no_order, no_ratio); }), ErrorKind::OutOfMemory);
+  EXPECT_EQ(unchanged.type(), VT_ERROR);
 
   Variant failing = points_array(points, VT_VARIANT);
   Variant text = from_string(L"one");
