@@ -508,6 +508,18 @@ INSTANTIATE_TEST_SUITE_P(
                        nullptr, 9, L"Subscript out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Rows counted by the upper bound: a selection table too large to make.
+// Its failure, met on the thread that makes the table beside the reading,
+// comes back as any error does.
+TEST_F(InvokeTest, SelectionTableTooLargeToMakeIsOutOfMemory) {
+  DispatchCall c = call(quorvel_id);
+  c.arg(Variant::owning_array(worksheet::SafeArray::create(VT_VARIANT, {300000000, 300000001}, {1, 2}).release(),
+                              VT_VARIANT));
+  ASSERT_EQ(c.run(), DISP_E_EXCEPTION);
+  EXPECT_EQ(c.exception.scode, static_cast<SCODE>(0x800A0000 + 7));
+  EXPECT_EQ(c.exception.description(), L"Out of memory");
+}
+
 TEST_F(InvokeTest, FailedBlendedStillIncrementsTheCallersOrder) {
   Variant order = Variant::from_int32(-1);
   DispatchCall c = call(blended_id);
