@@ -112,11 +112,13 @@ OutlineOptions options_of(const VARIANT* order, const VARIANT* ratio) {
 }
 
 // The points and their hull when the selection is missing and the points
-// are an array: reading them and building the hull call into nothing, so
-// the selection table is made on another thread meanwhile. It reaches
-// `target` before any failure of theirs is raised, as it would have, made
-// first; and a failure to make it comes first. Nothing when no thread could
-// start: the caller then goes the usual way.
+// are an array: reading them and building the hull call into nothing but
+// an object a cell may hold (its default member, for its value), so the
+// selection table is made on another thread meanwhile. It reaches `target`
+// before any failure of theirs is raised, as it would have, made first; and
+// a failure to make it comes first. (Only when making it fails has such an
+// object then been asked for its value, which it would not have been.)
+// Nothing when no thread could start: the caller then goes the usual way.
 std::optional<std::vector<int32_t>> hull_beside_the_table(const VARIANT& points_argument, int32_t rows,
                                                            VARIANT& target, PointTable& points) {
   SelectionTableMaker table(rows);

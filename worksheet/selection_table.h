@@ -6,7 +6,8 @@
 // hands a large block over as new pages, and oleaut32 zeroes it), which can
 // cost more than reading the points and building their hull. A
 // SelectionTableMaker makes it on a thread of its own meanwhile, for work
-// that calls into nothing (reading an array, the hull); take() waits for it.
+// that calls into nothing the host serves (reading an array, the hull);
+// take() waits for it.
 #pragma once
 
 #include <windows.h>
