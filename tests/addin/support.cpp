@@ -92,6 +92,31 @@ size_t heap_bytes_in_use() {
   return total;
 }
 
+size_t committed_private_bytes() {
+  size_t total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  const char* address = nullptr;
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+AddressSpaceLeft::AddressSpaceLeft(size_t bytes) {
+  void* left = VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+  for (size_t size = size_t{1} << 28; size >= 65536; size /= 2) {
+    while (void* region = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) reserved_.push_back(region);
+  }
+  if (left) VirtualFree(left, 0, MEM_RELEASE);
+}
+
+AddressSpaceLeft::~AddressSpaceLeft() {
+  for (void* region : reserved_) VirtualFree(region, 0, MEM_RELEASE);
+}
+
 std::vector<Point> unit_square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}; }
 
 }  // namespace quorvel::test
