@@ -541,10 +541,12 @@ TEST_F(InvokeTest, CallsThatMustFailKeepNoMemory) {
   };
   for (const auto& failing : {std::function<void()>(unreadable_rows), std::function<void()>(curve_beyond_reach)}) {
     for (int i = 0; i < 5; ++i) failing();
-    const size_t before = committed_private_bytes();
+    const size_t committed = committed_private_bytes(), in_use = address_space_in_use();
     for (int i = 0; i < 100; ++i) failing();
-    const size_t after = committed_private_bytes();
-    EXPECT_LE(after, before + (1 << 20)) << "committed: " << before << " -> " << after;
+    // A heap that fails a huge request may keep the address space it
+    // reserved for it (Wine's does: 34 GB a call).
+    EXPECT_LE(committed_private_bytes(), committed + (1 << 20)) << "committed: " << committed;
+    EXPECT_LE(address_space_in_use(), in_use + (16 << 20)) << "address space in use: " << in_use;
   }
 }
 

@@ -92,17 +92,31 @@ size_t heap_bytes_in_use() {
   return total;
 }
 
-size_t committed_private_bytes() {
+namespace {
+
+// The bytes of the regions of the address space that pass `counts`.
+template <class Counts>
+size_t regions_bytes(Counts&& counts) {
   size_t total = 0;
   MEMORY_BASIC_INFORMATION region;
   const char* address = nullptr;
   while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    if (counts(region)) total += region.RegionSize;
     const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
     if (next <= address) break;
     address = next;
   }
   return total;
+}
+
+}  // namespace
+
+size_t committed_private_bytes() {
+  return regions_bytes([](const MEMORY_BASIC_INFORMATION& r) { return r.State == MEM_COMMIT && r.Type == MEM_PRIVATE; });
+}
+
+size_t address_space_in_use() {
+  return regions_bytes([](const MEMORY_BASIC_INFORMATION& r) { return r.State != MEM_FREE; });
 }
 
 AddressSpaceLeft::AddressSpaceLeft(size_t bytes) {

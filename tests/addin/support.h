@@ -94,6 +94,8 @@ size_t heap_bytes_in_use();
 
 // The private memory committed in the process's address space.
 size_t committed_private_bytes();
+// The address space reserved or committed, by the process or for it.
+size_t address_space_in_use();
 
 // For its lifetime, every free region of the address space is reserved but
 // one of `bytes`: what a 32-bit host has left once its own memory is laid

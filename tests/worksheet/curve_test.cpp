@@ -335,14 +335,15 @@ void PrintTo(const TypedCells& c, std::ostream* out) { *out << c.name; }
 class NumberTypes : public WorksheetTest, public ::testing::WithParamInterface<TypedCells> {};
 
 // A closed polygon of `n` vertices at whole coordinates up to `largest`,
-// from a fixed seed.
-std::vector<Point> whole_number_polygon(int n, double largest) {
+// from a fixed seed; with thousandths when `fractions` (a date's time of day).
+std::vector<Point> whole_number_polygon(int n, double largest, bool fractions) {
   uint64_t state = 0x9E3779B97F4A7C15u;
   const auto next = [&] {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    return static_cast<double>(state % (static_cast<uint64_t>(largest) + 1));
+    const double whole = static_cast<double>(state % (static_cast<uint64_t>(largest) + 1));
+    return fractions ? whole + static_cast<double>(state % 1000) / 1000 : whole;
   };
   std::vector<Point> rows;
   for (int k = 0; k < n; ++k) rows.push_back({next(), next()});
@@ -364,7 +365,8 @@ Variant typed_cells(const std::vector<Point>& points, VARTYPE type) {
 }
 
 TEST_P(NumberTypes, GiveTheBitsOfTheSameDoubles) {
-  const std::vector<Point> polygon = whole_number_polygon(150, GetParam().largest);
+  const std::vector<Point> polygon =
+      whole_number_polygon(150, GetParam().largest, GetParam().type == VT_DATE);
   Variant doubles = points_array(polygon, VT_R8);
   Variant typed = typed_cells(polygon, GetParam().type);
   for (LONG order : {20, 27}) {
