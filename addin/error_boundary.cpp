@@ -6,6 +6,7 @@
 #include "addin/generated_interfaces.h"
 #include "geometry/error.h"
 #include "worksheet/functions.h"
+#include "worksheet/macro_errors.h"
 #include "worksheet/variant.h"
 
 namespace quorvel::addin {
@@ -39,8 +40,9 @@ struct WideText {
 };
 
 HRESULT report_macro_error(const Error& error) noexcept {
-  const WideText description(error.what());
-  return report_failure(macro_error_hresult(error.number()), description.text, error_source);
+  const worksheet::MacroError macro = worksheet::macro_error(error.kind());
+  const WideText description(macro.text);
+  return report_failure(macro_error_hresult(macro.number), description.text, error_source);
 }
 
 }  // namespace

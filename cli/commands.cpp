@@ -21,7 +21,8 @@
 #include "geometry/double_polygon.h"
 #include "geometry/error.h"
 #include "geometry/hull.h"
-#include "geometry/outline.h"
+#include "cli/outline.h"
+#include "worksheet/macro_errors.h"
 
 namespace quorvel::cli {
 namespace {
@@ -69,9 +70,10 @@ Failure failure_of(const Error& e, const std::string& context = "") {
 // the error the worksheet function raises for the same cause.
 std::string message_of(const Failure& failure, bool error_numbers) {
   std::string message = failure.what();
-  if (error_numbers && failure.error())
-    message += std::string(" (") + failure.error()->what() + ", error " +
-               std::to_string(failure.error()->number()) + ")";
+  if (error_numbers && failure.error()) {
+    const worksheet::MacroError macro = worksheet::macro_error(failure.error()->kind());
+    message += std::string(" (") + macro.text + ", error " + std::to_string(macro.number) + ")";
+  }
   return message;
 }
 

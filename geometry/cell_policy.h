@@ -1,5 +1,5 @@
-// The cell policy the blended curve, the scaling and the main function's
-// composition (blended.h, scaled.h, outline.h) are written over: how a grid
+// The cell policy the blended curve, the scaling and the closed hull polygon
+// (blended.h, scaled.h, closed_polygon.h) are written over: how a grid
 // argument's cells are read and what arithmetic a cell value takes part in.
 // The worksheet layer's policy reads VARIANT cells with VARIANT arithmetic
 // (worksheet/variant_ops.h), the command-line tool's reads doubles
@@ -41,8 +41,8 @@ concept CellPolicy = requires(const Grid& grid, typename Ops::Table& table,
   Ops::copy_element(table, index, index, index);
 };
 
-// A policy whose results can be read again as grids: what the main function
-// needs to smooth a polygon and then scale the curve.
+// A policy whose results can be read again as grids: what it takes to smooth
+// a polygon and then scale the curve.
 template <class Ops>
 concept TablePolicy = requires(typename Ops::Table& table) {
   Ops::grid(table);

@@ -2,16 +2,16 @@
 
 namespace quorvel {
 
-const char* error_text(ErrorKind kind) noexcept {
+const char* kind_name(ErrorKind kind) noexcept {
   switch (kind) {
-    case ErrorKind::Overflow: return "Overflow";
-    case ErrorKind::OutOfMemory: return "Out of memory";
-    case ErrorKind::SubscriptOutOfRange: return "Subscript out of range";
-    case ErrorKind::DivisionByZero: return "Division by zero";
-    case ErrorKind::TypeMismatch: return "Type mismatch";
-    case ErrorKind::InvalidUseOfNull: return "Invalid use of Null";
+    case ErrorKind::Overflow: return "overflow";
+    case ErrorKind::OutOfMemory: return "out of memory";
+    case ErrorKind::SubscriptOutOfRange: return "subscript out of range";
+    case ErrorKind::DivisionByZero: return "division by zero";
+    case ErrorKind::TypeMismatch: return "type mismatch";
+    case ErrorKind::InvalidUseOfNull: return "invalid use of null";
   }
-  return "Unknown error";
+  return "unknown error";
 }
 
 void raise(ErrorKind kind, ErrorCause cause) { throw Error(kind, cause); }

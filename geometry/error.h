@@ -1,9 +1,11 @@
 // The one error type of the whole system.
 //
-// Every failure is one of a few kinds that spreadsheet macro code knows by
-// number and English text; the COM layer turns them into HRESULTs
-// (0x800A0000 + number). Beside its kind a failure may know its cause: one
-// kind stands for several causes (a subscript error is no points, a hull
+// Every failure is one of a few kinds: an index outside a table, a count
+// beyond 32 bits, memory that cannot be had, a division by zero, and the
+// two a conversion meets (a value of the wrong kind, a null). The worksheet
+// layer gives each kind the number and text macro code knows it by
+// (worksheet/macro_errors.h). Beside its kind a failure may know its cause:
+// one kind stands for several causes (a subscript error is no points, a hull
 // beyond its vertex limit or an order below 0), and the command-line tool
 // says the cause in plain words.
 #pragma once
@@ -15,13 +17,13 @@
 
 namespace quorvel {
 
-enum class ErrorKind : int32_t {
-  Overflow = 6,
-  OutOfMemory = 7,
-  SubscriptOutOfRange = 9,
-  DivisionByZero = 11,
-  TypeMismatch = 13,
-  InvalidUseOfNull = 94,
+enum class ErrorKind {
+  Overflow,
+  OutOfMemory,
+  SubscriptOutOfRange,
+  DivisionByZero,
+  TypeMismatch,
+  InvalidUseOfNull,
 };
 
 // Why a failure happened, where the raising code knows it. The cause never
@@ -39,11 +41,8 @@ enum class ErrorCause {
   MemoryExhausted,
 };
 
-// The macro error number of a kind (6, 7, 9, 11, 13, 94).
-constexpr int32_t error_number(ErrorKind kind) { return static_cast<int32_t>(kind); }
-
-// The English text macro code shows for a kind, e.g. "Type mismatch".
-const char* error_text(ErrorKind kind) noexcept;
+// The kind in words, e.g. "type mismatch".
+const char* kind_name(ErrorKind kind) noexcept;
 
 class Error : public std::exception {
  public:
@@ -51,8 +50,7 @@ class Error : public std::exception {
       : kind_(kind), cause_(cause) {}
   ErrorKind kind() const noexcept { return kind_; }
   ErrorCause cause() const noexcept { return cause_; }
-  int32_t number() const noexcept { return error_number(kind_); }
-  const char* what() const noexcept override { return error_text(kind_); }
+  const char* what() const noexcept override { return kind_name(kind_); }
 
  private:
   ErrorKind kind_;

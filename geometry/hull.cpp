@@ -33,10 +33,6 @@
 #error "the hull builder needs SSE2, as every build of the project uses it"
 #endif
 #include <emmintrin.h>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "geometry/error.h"
 #include "geometry/kept_memory.h"
 
@@ -195,45 +191,16 @@ class Walk {
 
 // The link table: slot 0 is the sink, 1 to m the rows. Left uninitialised:
 // every entry that is ever read has been written first, as a link or an end
-// mark.
-//
-// A large table is fresh memory from the system on every call, and touching
-// it page by page costs more than the first split itself. On Linux a table
-// of 32 MB or more is therefore placed on huge pages, which take one fault
-// per 2 MB; any other is leased (kept_memory.h), so that the next hull of a
-// similar size finds its pages in place.
+// mark. Its memory is leased (kept_memory.h): the next hull of a similar
+// size finds its pages in place.
 class LinkTable {
  public:
-  explicit LinkTable(int32_t m) {
-    const size_t bytes = (static_cast<size_t>(m) + 1) * sizeof(int32_t);
-#if defined(__linux__)
-    if (bytes >= huge_table_bytes) {
-      const size_t rounded = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-      void* memory = std::aligned_alloc(huge_page_bytes, rounded);
-      if (!memory) throw std::bad_alloc();
-      madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-      huge_.reset(static_cast<int32_t*>(memory));
-      entries_ = huge_.get();
-      return;
-    }
-#endif
-    leased_ = MemoryLease(bytes);
-    entries_ = static_cast<int32_t*>(leased_.data());
-  }
+  explicit LinkTable(int32_t m) : leased_((static_cast<size_t>(m) + 1) * sizeof(int32_t)) {}
 
-  int32_t* get() const { return entries_; }
+  int32_t* get() const { return static_cast<int32_t*>(leased_.data()); }
 
  private:
-#if defined(__linux__)
-  static constexpr size_t huge_table_bytes = size_t{32} << 20;
-  static constexpr size_t huge_page_bytes = size_t{2} << 20;
-  struct Release {
-    void operator()(int32_t* entries) const { std::free(entries); }
-  };
-  std::unique_ptr<int32_t, Release> huge_;
-#endif
   MemoryLease leased_;
-  int32_t* entries_ = nullptr;
 };
 
 class Quickhull {

@@ -6,6 +6,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace quorvel {
 namespace {
 
@@ -67,17 +71,36 @@ class Shelf {
 
 Shelf shelf;
 
+constexpr size_t huge_page_bytes = size_t{2} << 20;
+
+// A new block of `bytes`: from the heap, or on Linux for a block too large
+// to keep, on huge pages (std::free gives either back).
+Block* new_block(size_t bytes) {
+  if (bytes > SIZE_MAX - header_bytes - huge_page_bytes) throw std::bad_alloc();
+  void* memory = nullptr;
+#if defined(__linux__)
+  if (bytes > kept_bytes_limit) {
+    const size_t rounded = (header_bytes + bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+    memory = std::aligned_alloc(huge_page_bytes, rounded);
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+  } else {
+    memory = std::malloc(header_bytes + bytes);
+  }
+#else
+  memory = std::malloc(header_bytes + bytes);
+#endif
+  if (!memory) throw std::bad_alloc();
+  Block* block = static_cast<Block*>(memory);
+  block->capacity = bytes;
+  return block;
+}
+
 }  // namespace
 
 MemoryLease::MemoryLease(size_t bytes) {
   if (bytes == 0) return;
   Block* block = shelf.take(bytes);
-  if (!block) {
-    if (bytes > SIZE_MAX - header_bytes) throw std::bad_alloc();
-    block = static_cast<Block*>(std::malloc(header_bytes + bytes));
-    if (!block) throw std::bad_alloc();
-    block->capacity = bytes;
-  }
+  if (!block) block = new_block(bytes);
   data_ = data_of(block);
 }
 

@@ -13,7 +13,8 @@
 // At most `kept_block_count` blocks of at most `kept_bytes_limit` bytes each
 // are kept (enough for the tables of a whole worksheet column of points), so
 // that a 32-bit process never holds more than 64 MB of them; a larger
-// block, or one more, is freed at once. Leases may be
+// block, or one more, is freed at once. On Linux a block larger than that
+// is placed on huge pages, which take one fault per 2 MB. Leases may be
 // taken on any thread at any time, also while other leases are held.
 #pragma once
 

@@ -12,7 +12,7 @@
 #include "geometry/blended.h"
 #include "geometry/error.h"
 #include "geometry/hull.h"
-#include "geometry/outline.h"
+#include "geometry/closed_polygon.h"
 #include "geometry/point.h"
 #include "geometry/scaled.h"
 #include "worksheet/grid.h"
@@ -83,16 +83,19 @@ PointTable all_points(GridCells& cells, int32_t rows, BeforeTheRules&& before_th
   return points;
 }
 
-// order and ratio as the options step takes them, each conversion one
-// statement of the skip mode: one that fails leaves the order 0 and the
-// ratio 0.
-OutlineOptions options_of(const VARIANT* order, const VARIANT* ratio) {
-  OutlineOptions options;
-  int32_t order_value = 0;
+// order and ratio as the options step takes them.
+struct Options {
+  int32_t order = 0;            // 0: no smoothing
+  std::optional<double> ratio;  // none: no scaling
+};
+
+// Each conversion one statement of the skip mode: one that fails leaves the
+// order 0 and the ratio 0.
+Options options_of(const VARIANT* order, const VARIANT* ratio) {
+  Options options;
   skipping([&] {
-    if (!is_missing(order)) order_value = to_int32(*order);
+    if (!is_missing(order)) options.order = to_int32(*order);
   });
-  options.order = order_value;
   if (!is_missing(ratio)) {
     double ratio_value = 0;
     skipping([&] { ratio_value = to_double(*ratio); });
@@ -101,14 +104,38 @@ OutlineOptions options_of(const VARIANT* order, const VARIANT* ratio) {
   return options;
 }
 
+// The result from the closed polygon on: the polygon itself, or its curve,
+// or either scaled. Smoothing and scaling are statements of the skip mode:
+// one that fails leaves the result empty, and no error leaves the function.
+std::optional<VariantTable> options_applied(VariantTable polygon, const Options& options) {
+  int32_t order = options.order;
+  std::optional<VariantTable> result;
+  if (!options.ratio) {
+    if (order == 0) return polygon;
+    skipping([&] { result = quorvel::blended<VariantOps>(VariantOps::grid(polygon), order); });
+  } else if (order == 0) {
+    skipping([&] { result = scaled<VariantOps>(VariantOps::grid(polygon), *options.ratio); });
+  } else {
+    // One statement: the curve is scaled only when both steps succeed.
+    skipping([&] {
+      VariantTable curve = quorvel::blended<VariantOps>(VariantOps::grid(polygon), order);
+      result = scaled<VariantOps>(VariantOps::grid(curve), *options.ratio);
+    });
+  }
+  return result;
+}
+
 // The result from the point table on, with the hull when it was built
-// beforehand.
-void outline_into(std::span<const Point> points, const std::vector<int32_t>* hull, const VARIANT* order,
+// beforehand. Up to the closed polygon's allocation a failure leaves the
+// function; then the skip mode begins. Filling the polygon cannot fail (its
+// elements are doubles in VARIANTs it holds), and order and ratio are
+// converted only now, as the steps come in turn.
+void outline_into(std::span<const Point> points, const std::vector<int32_t>* built_hull, const VARIANT* order,
                   const VARIANT* ratio, VARIANT* result) {
-  auto statement = [](auto&& step) { skipping(step); };
-  const auto options = [&] { return options_of(order, ratio); };
-  std::optional<VariantTable> outcome = hull ? outline<VariantOps>(points, *hull, options, statement)
-                                             : outline<VariantOps>(points, options, statement);
+  std::vector<int32_t> hull;
+  if (!built_hull) hull = allocating([&] { return hull_vertices(points); });
+  VariantTable polygon = closed_polygon<VariantOps>(points, built_hull ? *built_hull : hull);
+  std::optional<VariantTable> outcome = options_applied(std::move(polygon), options_of(order, ratio));
   hand_over(outcome ? outcome->release() : Variant(), result);
 }
 

@@ -1,5 +1,5 @@
-// The cell policy that runs the blended curve, the scaling and the main
-// function's composition (geometry/blended.h, scaled.h, outline.h) on grid
+// The cell policy that runs the blended curve, the scaling and the closed
+// hull polygon (geometry/blended.h, scaled.h, closed_polygon.h) on grid
 // arguments: cells read by the worksheet rules, one reader per argument and
 // call, values that are VARIANTs, VARIANT arithmetic, and results that are
 // two-dimensional arrays of VARIANT, ready to hand to the caller.

@@ -12,6 +12,7 @@
 #include "tests/worksheet/support.h"
 #include "worksheet/functions.h"
 #include "worksheet/host_error.h"
+#include "worksheet/macro_errors.h"
 
 namespace quorvel::test {
 namespace {
@@ -41,7 +42,7 @@ std::string outcome(const std::function<Variant()>& call) {
     }
     return text;
   } catch (const Error& e) {
-    return "error " + std::to_string(e.number());
+    return "error " + std::to_string(worksheet::macro_error(e.kind()).number);
   } catch (const HostError& e) {
     return "host error " + std::to_string(static_cast<unsigned long>(e.hresult()));
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/fixtures.h"
+#include "worksheet/macro_errors.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
 
@@ -72,7 +73,7 @@ fixtures::Outcome run(const fixtures::Case& c, Representation representation) {
         return outcome_of(run_distance(points, c.ratio.value_or(0)));
     }
   } catch (const Error& e) {
-    return {{}, false, e.number()};
+    return {{}, false, worksheet::macro_error(e.kind()).number};
   }
   return {};
 }

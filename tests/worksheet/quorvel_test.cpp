@@ -9,7 +9,8 @@
 #include <random>
 
 #include "geometry/hull.h"
-#include "geometry/outline.h"
+#include "cli/outline.h"
+#include "geometry/hull.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
 #include "worksheet/functions.h"

@@ -1,9 +1,11 @@
-// The shared fixtures through the plain-double code. The worksheet suite
-// runs the same files through the VARIANT code of both Windows builds.
+// The shared fixtures through the tool's composition of the geometry on
+// doubles. The worksheet suite runs the same files through the worksheet
+// functions of both Windows builds.
 #include <gtest/gtest.h>
 
-#include "geometry/outline.h"
+#include "cli/outline.h"
 #include "tests/common/fixtures.h"
+#include "worksheet/macro_errors.h"
 
 namespace quorvel {
 namespace {
@@ -31,7 +33,7 @@ fixtures::Outcome run(const fixtures::Case& c) {
         return outcome_of(scaled(c.points, c.ratio.value_or(0)));
     }
   } catch (const Error& e) {
-    return {{}, false, e.number()};
+    return {{}, false, worksheet::macro_error(e.kind()).number};
   }
   return {};
 }
