@@ -1,108 +1,27 @@
 #include "cli/decimal.h"
 
-#include <algorithm>
+#include <fast_float/fast_float.h>
+
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <limits>
 
 namespace quorvel::cli {
 namespace {
 
 constexpr int max_digits = 19;  // 10^19 - 1 < 2^64
 
-// The powers of five, 128 bits each: see powers_of_five.py. Beyond them a
-// mantissa below 10^19 gives zero or infinity, which std::from_chars reports.
-struct Power128 {
-  uint64_t high, low;
-};
-constexpr int min_power = -342;
-constexpr int max_power = 308;
-constexpr int exact_powers = 55;  // 5^55 < 2^128: entries 0 to 55 are exact
-constexpr Power128 powers_of_five[] = {
-#include "cli/powers_of_five.inc"
-};
-static_assert(std::size(powers_of_five) == max_power - min_power + 1);
-
-// floor(log2 5^q) over the table's range (checked by powers_of_five.py).
-constexpr int floor_log2_pow5(int q) { return (q * 152170) >> 16; }
-
-__extension__ using uint128 = unsigned __int128;
-
-bool exactly_scaled(uint64_t mantissa, int power, bool negative, double& value);
-
-// The double nearest mantissa x 10^power, mantissa > 0, into `value`; false
-// when that is zero or infinite, or when the truncated power leaves the
-// rounding in doubt. (A bool and an out-parameter: a returned optional goes
-// through memory in pieces, which costs more than the arithmetic here.)
+// The double nearest mantissa x 10^power, mantissa > 0, into `value`, by
+// fast_float's Eisel-Lemire step; false when that leaves the rounding to
+// the long way, or when the value rounds to zero or infinity (an error for
+// std::from_chars).
 [[gnu::always_inline]] inline bool scaled(uint64_t mantissa, int power, bool negative, double& value) {
-  if (power < min_power || power > max_power) return false;
-  // mantissa x 10^power = (mantissa << leading) x five x 2^(power - leading +
-  // floor_log2_pow5(power) - 127), with `five` the entry before truncation.
-  // `upper` is the product's top 128 bits: the value is upper x 2^unit plus
-  // less than 2 x 2^unit, the bits below it and what the truncation lost.
-  const int leading = std::countl_zero(mantissa);
-  const uint64_t normalized = mantissa << leading;
-  const Power128 five = powers_of_five[power - min_power];
-  const uint128 low_product = uint128{normalized} * five.low;
-  const uint128 upper = uint128{normalized} * five.high + static_cast<uint64_t>(low_product >> 64);
-  const bool exact = power >= 0 && power <= exact_powers;
-  const int unit = power - leading + floor_log2_pow5(power) - 63;
-  const int top = static_cast<int>(upper >> 127);  // the leading bit is bit 126 + top
-  const int exponent = 126 + top + unit;          // of the value's leading bit
-  if (exponent > 1023) return false;
-  // The bits of `upper` below the double's last one: a double has 53
-  // significant bits, fewer below 2^-1022 down to its last bit at 2^-1074.
-  const int drop = std::max(74 + top, -1074 - unit);
-  if (drop > 127) {
-    // Below the smallest subnormal, 2^-1074. Its half, 2^-1075, is bit 127
-    // here, which no decimal of this table's range equals: above it, the
-    // value rounds up; below it, to zero.
-    if (drop > 128 || !top) return false;
-    value = negative ? -std::numeric_limits<double>::denorm_min() : std::numeric_limits<double>::denorm_min();
-    return true;
-  }
-  // From here on in 64-bit halves: the half is bit drop - 1 >= 73, in the
-  // high half, and every bit of the low half lies below it.
-  const uint64_t high = static_cast<uint64_t>(upper >> 64);
-  const uint64_t low = static_cast<uint64_t>(upper);
-  const int shift = drop - 64;
-  const uint64_t below_half_mask = (uint64_t{1} << (shift - 1)) - 1;
-  const uint64_t below_half = high & below_half_mask;
-  // What lies under `upper` may carry into the half: only exact arithmetic
-  // can tell then. The value itself is often exact, as 0.5 is.
-  if (!exact && low == ~uint64_t{0} && below_half == below_half_mask) [[unlikely]]
-    return exactly_scaled(mantissa, power, negative, value);
-  uint64_t significand = high >> shift;
-  const uint64_t half_bit = (high >> (shift - 1)) & 1;
-  // Exactly on the half only when nothing was truncated and nothing lies
-  // under it; an inexact product lies above the half, as truncation only
-  // takes away. Without a branch: its way is a coin toss.
-  const uint64_t tie = exact && below_half == 0 && low == 0 && static_cast<uint64_t>(low_product) == 0;
-  significand += half_bit & (~tie | significand);
-  // A significand rounded up to the next power of two carries into the
-  // exponent field, as the hidden bit of a normal number does.
-  const uint64_t biased = exponent >= -1022 ? static_cast<uint64_t>(exponent + 1022) : 0;
-  uint64_t bits = (biased << 52) + significand;
-  if (bits >= 0x7FF0000000000000) return false;  // rounded up to infinity
-  bits |= uint64_t{negative} << 63;
-  value = std::bit_cast<double>(bits);
-  return true;
-}
-
-// mantissa x 10^power where that is an integer over a power of two: with
-// 5^-power dividing the mantissa it is (mantissa / 5^-power) x 2^power, the
-// integer rounded as any other and scaled exactly (2^-27 is far from
-// subnormal). False otherwise. Rare, and kept out of the common path.
-[[gnu::noinline]] bool exactly_scaled(uint64_t mantissa, int power, bool negative, double& value) {
-  constexpr int largest = 27;  // 5^27 < 2^64 <= 5^28
-  if (power >= 0 || power < -largest) return false;
-  uint64_t five = 1;
-  for (int i = 0; i < -power; ++i) five *= 5;
-  if (mantissa % five != 0 || !scaled(mantissa / five, 0, negative, value)) return false;
-  value = std::ldexp(value, power);
+  using Double = fast_float::binary_format<double>;
+  const fast_float::adjusted_mantissa rounded = fast_float::compute_float<Double>(power, mantissa);
+  const bool zero = rounded.power2 == 0 && rounded.mantissa == 0;
+  if (rounded.power2 < 0 || rounded.power2 == Double::infinite_power() || zero) return false;
+  fast_float::to_float(negative, rounded, value);
   return true;
 }
 
@@ -189,6 +108,8 @@ struct Run {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool is_mark(char c, bool decimal_comma) { return c == '.' || (decimal_comma && c == ','); }
+
 // Adds the exponent at `p` (after the e) to `power`: its end, or nullptr
 // when there are no digits.
 const char* read_exponent(const char* p, const char* end, int& power) {
@@ -219,85 +140,41 @@ const char* read_exponent(const char* p, const char* end, int& power) {
   return scaled(mantissa, power, negative, value) ? p : nullptr;
 }
 
-// Appends the run of digits at [p, end) to `mantissa` one digit at a time;
-// leading zeros of the number are not significant. Returns the run's end,
-// or nullptr past max_digits significant digits.
-const char* append_digits(const char* p, const char* end, uint64_t& mantissa, int& significant) {
-  if (mantissa == 0)
-    while (p != end && *p == '0') ++p;
-  for (; p != end && is_digit(*p); ++p) {
-    if (++significant > max_digits) return nullptr;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  }
-  return p;
-}
-
-// Any number of the form, up to the end of its block.
-const char* general_number(const char* p, const char* end, bool decimal_comma, bool negative, double& value) {
-  uint64_t mantissa = 0;
-  int significant = 0;
-  const char* const whole = p;
-  if (!(p = append_digits(p, end, mantissa, significant))) return nullptr;
-  bool any_digits = p != whole;
-  int power = 0;
-  if (p != end && (*p == '.' || (decimal_comma && *p == ','))) {
-    const char* const fraction = p + 1;
-    if (!(p = append_digits(fraction, end, mantissa, significant))) return nullptr;
-    power = -static_cast<int>(p - fraction);
-    any_digits = any_digits || p != fraction;
-  }
-  if (!any_digits) return nullptr;
-  return finish_number(p, end, mantissa, power, negative, value);
-}
-
 }  // namespace
 
 const char* quick_number(const char* p, const char* end, bool decimal_comma, double& value) {
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
-  // Room for both runs of digits at their longest and the mark between:
-  // the common case, read a word at a time. Near the end of the block, and
-  // for numbers with more digits than a 64-bit mantissa holds (leading
-  // zeros included), the digits go one at a time.
-  if (end - p >= 2 * 24 + 1) {
-    const uint64_t first = load8(p);
-    const int whole = leading_digits(first);
-    const bool mark = p[whole] == '.' || (decimal_comma && p[whole] == ',');
-    if (mark && whole < 8) {
-      // The mark in the first word: the digits after it moved down a byte
-      // join those before it in one run.
-      const uint64_t before_mark = (uint64_t{1} << (8 * whole)) - 1;
-      const Run digits = digit_run((first & before_mark) | (load8(p + 1) & ~before_mark), p + 1);
-      if (digits.length > 0)
-        return finish_number(p + 1 + digits.length, end, digits.value, whole - digits.length, negative, value);
-      if (digits.length == 0) return nullptr;
-    } else {
-      const Run whole_run = digit_run(first, p);
-      if (whole_run.length >= 0) {
-        const char* q = p + whole_run.length;
-        uint64_t mantissa = whole_run.value;
-        int digits = whole_run.length;
-        int power = 0;
-        bool in_form = true;
-        if (*q == '.' || (decimal_comma && *q == ',')) {
-          const Run fraction = digit_run(load8(q + 1), q + 1);
-          in_form = fraction.length >= 0 && (digits += fraction.length) <= max_digits;
-          mantissa = mantissa * powers_of_ten[in_form ? fraction.length : 0] + fraction.value;
-          power = -fraction.length;
-          q += 1 + fraction.length;
-        }
-        if (in_form) return digits == 0 ? nullptr : finish_number(q, end, mantissa, power, negative, value);
-      }
-    }
+  // Room for both runs of digits at their longest and the mark between,
+  // read a word at a time; a number nearer the end of its block is left to
+  // read_decimal, as are numbers with more digits than a 64-bit mantissa
+  // holds (leading zeros included).
+  if (end - p < 2 * 24 + 1) return nullptr;
+  const uint64_t first = load8(p);
+  const int whole = leading_digits(first);
+  if (whole < 8 && is_mark(p[whole], decimal_comma)) {
+    // The mark in the first word: the digits after it moved down a byte
+    // join those before it in one run.
+    const uint64_t before_mark = (uint64_t{1} << (8 * whole)) - 1;
+    const Run digits = digit_run((first & before_mark) | (load8(p + 1) & ~before_mark), p + 1);
+    if (digits.length <= 0) return nullptr;
+    return finish_number(p + 1 + digits.length, end, digits.value, whole - digits.length, negative, value);
   }
-  return general_number(p, end, decimal_comma, negative, value);
-}
-
-std::optional<double> quick_decimal(std::string_view text) {
-  const char* const end = text.data() + text.size();
-  double value = 0;
-  if (quick_number(text.data(), end, false, value) != end) return std::nullopt;
-  return value;
+  const Run whole_run = digit_run(first, p);
+  if (whole_run.length < 0) return nullptr;
+  const char* q = p + whole_run.length;
+  uint64_t mantissa = whole_run.value;
+  int digits = whole_run.length;
+  int power = 0;
+  if (is_mark(*q, decimal_comma)) {
+    const Run fraction = digit_run(load8(q + 1), q + 1);
+    if (fraction.length < 0 || (digits += fraction.length) > max_digits) return nullptr;
+    mantissa = mantissa * powers_of_ten[fraction.length] + fraction.value;
+    power = -fraction.length;
+    q += 1 + fraction.length;
+  }
+  if (digits == 0) return nullptr;
+  return finish_number(q, end, mantissa, power, negative, value);
 }
 
 }  // namespace quorvel::cli

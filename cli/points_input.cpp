@@ -1,8 +1,9 @@
 #include "cli/points_input.h"
 
+#include <fast_float/fast_float.h>
+
 #include "cli/decimal.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -25,23 +26,29 @@ bool looks_like_a_number(NumberReading::Kind kind) {
   return kind == Kind::Number || kind == Kind::NotFinite || kind == Kind::OutOfRange;
 }
 
-// A field with its decimal comma read as a point; the original text is kept
-// for messages.
-class DecimalField {
- public:
-  DecimalField(std::string_view text, const Dialect& dialect) : text_(text) {
-    if (!dialect.decimal_comma || text.find(',') == std::string_view::npos) return;
-    copy_.assign(text);
-    for (char& c : copy_)
-      if (c == ',') c = '.';
-    text_ = copy_;
-  }
-  std::string_view text() const { return text_; }
+// The number that starts at `p` with `mark` as its decimal mark, read by
+// fast_float, the reader of std::from_chars: the same numbers, the same
+// rounding, and a decimal mark of choice.
+fast_float::from_chars_result parse_decimal(const char* p, const char* end, char mark, double& value) {
+  return fast_float::from_chars_advanced(p, end, value,
+                                         fast_float::parse_options{fast_float::chars_format::general, mark});
+}
 
- private:
-  std::string_view text_;
-  std::string copy_;
-};
+// Whether the digits of a number's text before its exponent are all zeros:
+// a zero from other digits is an underflow.
+bool only_zero_digits(const char* p, const char* end) {
+  for (; p != end && *p != 'e' && *p != 'E'; ++p)
+    if (*p >= '1' && *p <= '9') return false;
+  return true;
+}
+
+// Whether a number's text that reads as no finite double names one ("inf",
+// "infinity" or "nan" in any case, after an optional minus sign) rather
+// than overflowing: a name starts with a letter, digits do not.
+bool names_a_non_finite(const char* p) {
+  const char first = static_cast<char>(p[*p == '-'] | 0x20);
+  return first == 'i' || first == 'n';
+}
 
 bool is_header(const CsvLine& first, const Dialect& dialect) {
   const NumberReading x = read_number(first.field(1), dialect);
@@ -126,29 +133,45 @@ size_t quick_row(std::string_view rest, const Dialect& dialect, bool with_flags,
 
 }  // namespace
 
-NumberReading read_number(std::string_view field) {
+const char* read_decimal(const char* p, const char* end, bool decimal_comma, NumberReading& reading) {
   using Kind = NumberReading::Kind;
-  if (field.empty()) return {Kind::Empty, 0.0};
-  std::string_view digits = field;
-  // from_chars takes a minus sign but no plus sign; a cell takes both.
-  if (digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (!digits.empty() && digits.front() == '-') return {Kind::NotANumber, 0.0};
-  }
-  if (const std::optional<double> quick = quick_decimal(digits)) return {Kind::Number, *quick};
   double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (end != digits.data() + digits.size()) return {Kind::NotANumber, 0.0};
-  if (error == std::errc::result_out_of_range) return {Kind::OutOfRange, 0.0};
-  if (error != std::errc()) return {Kind::NotANumber, 0.0};
-  if (!std::isfinite(value)) return {Kind::NotFinite, 0.0};
-  return {Kind::Number, value};
+  fast_float::from_chars_result parsed = parse_decimal(p, end, decimal_comma ? ',' : '.', value);
+  // With a decimal comma the point is a mark too: a number written with one
+  // either stops at it or, as .5 does, is none with the comma alone.
+  if (decimal_comma && (parsed.ec != std::errc() || (parsed.ptr != end && *parsed.ptr == '.')))
+    parsed = parse_decimal(p, end, '.', value);
+  const char* const stop = parsed.ptr;
+  if (parsed.ec != std::errc()) {
+    reading = {Kind::NotANumber, 0.0};
+    return p;
+  }
+  // fast_float answers infinity or zero where std::from_chars reports a
+  // result out of range.
+  if (std::isfinite(value)) {
+    reading = value != 0.0 || only_zero_digits(p, stop) ? NumberReading{Kind::Number, value}
+                                                        : NumberReading{Kind::OutOfRange, 0.0};
+  } else {
+    reading = {names_a_non_finite(p) ? Kind::NotFinite : Kind::OutOfRange, 0.0};
+  }
+  return stop;
 }
 
 NumberReading read_number(std::string_view field, const Dialect& dialect) {
-  return read_number(DecimalField(field, dialect).text());
+  using Kind = NumberReading::Kind;
+  if (field.empty()) return {Kind::Empty, 0.0};
+  // A number takes a minus sign but no plus sign; a cell takes both.
+  if (field.front() == '+') {
+    field.remove_prefix(1);
+    if (!field.empty() && field.front() == '-') return {Kind::NotANumber, 0.0};
+  }
+  const char* const end = field.data() + field.size();
+  NumberReading reading;
+  if (read_decimal(field.data(), end, dialect.decimal_comma, reading) != end) return {Kind::NotANumber, 0.0};
+  return reading;
 }
+
+NumberReading read_number(std::string_view field) { return read_number(field, Dialect{}); }
 
 std::optional<bool> read_flag(std::string_view field, const Dialect& dialect) {
   if (equals_ignoring_case(field, "TRUE")) return true;

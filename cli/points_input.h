@@ -37,6 +37,13 @@ NumberReading read_number(std::string_view field);
 // The same with a decimal comma when the dialect has one.
 NumberReading read_number(std::string_view field, const Dialect& dialect);
 
+// The number at the start of [p, end), as std::from_chars reads it (a minus
+// sign but no plus sign, "inf" and "nan" as not finite) and, with
+// `decimal_comma`, with a comma as a decimal mark beside the point: its
+// reading into `reading` (never Empty) and where it ends; `p` when no number
+// starts there.
+const char* read_decimal(const char* p, const char* end, bool decimal_comma, NumberReading& reading);
+
 // The flag of a selection field; nothing when the text is no flag.
 std::optional<bool> read_flag(std::string_view field, const Dialect& dialect = {});
 

@@ -9,7 +9,8 @@ set -euo pipefail
 
 scope=${1:-all}
 native=(cmake make g++ clang libclang-rt-dev googletest libbenchmark-dev libxml2-utils
-        libqhull-dev qhull-bin time libcgal-dev libboost-dev libgmp-dev libmpfr-dev python3)
+        libqhull-dev qhull-bin time libcgal-dev libboost-dev libgmp-dev libmpfr-dev libfast-float-dev
+        python3)
 # posix thread model for the test programs, win32 for the DLL (cmake/mingw-*.cmake)
 windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
          mingw-w64-tools wine wine64 wine32:i386 libwine-dev)
