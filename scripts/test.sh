@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through ctest, one build tree per
 # preset of CMakePresets.json (build/<name>):
-#   native   the geometry, the command-line tool, its tests; the benchmarks are built, not run
+#   native   the geometry, the command-line tool, its tests (bench/run.sh builds the benchmarks)
 #   fuzz     the libFuzzer targets (clang), each run briefly
 #   i686     the 32-bit DLL and its suites under Wine, in a private 32-bit prefix
 #   x86_64   the 64-bit DLL and its suites under Wine, in a private 64-bit prefix

@@ -1,0 +1,20 @@
+# GoogleTest for the suites: an installed package (Debian's libgtest-dev),
+# else built in this tree from Debian's sources (googletest). The cross
+# builds always take the sources: no mingw-w64 build of GoogleTest is
+# packaged, and their toolchains look for packages in the mingw-w64 root only.
+set(QUORVEL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
+    "GoogleTest's sources, built here when no installed GoogleTest is found")
+find_package(GTest QUIET)
+if(GTest_FOUND)
+  message(STATUS "GoogleTest: the installed package")
+elseif(EXISTS ${QUORVEL_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(STATUS "GoogleTest: built from ${QUORVEL_GOOGLETEST_SOURCE}")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(${QUORVEL_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  message(FATAL_ERROR "GoogleTest is missing, for the tests: install googletest (scripts/install-deps.sh "
+                      "native), or configure without the tests: -DQUORVEL_TESTS=OFF")
+endif()
+include(GoogleTest)
