@@ -3,20 +3,22 @@
 #
 #   bench/run.sh [--readme] [extra Google Benchmark flags...]
 #
-# The hull and blended-curve programs run natively; the call benchmark is
-# cross-built for i686 and x86_64 (build/bench-i686, build/bench-x86_64) and
+# Each tree is a preset of CMakePresets.json: the hull and blended-curve
+# programs and the tool run natively (bench, in build/bench); the call
+# benchmark is cross-built for i686 and x86_64 (bench-i686, bench-x86_64) and
 # runs under Wine, each build in its own prefix.
 # --readme also writes the table into bench/README.md. The JSON goes to
-# build/bench/results/ (or $QUORVEL_BENCH_BUILD/results/). Set
-# QUORVEL_BENCH_REPETITIONS to change the five repetitions of each benchmark;
-# they run interleaved in random order, and the table takes the fastest.
+# build/bench/results/. Set QUORVEL_BENCH_REPETITIONS to change the five
+# repetitions of each benchmark; they run interleaved in random order, and
+# the table takes the fastest.
 # The whole suite takes several minutes: the 10^7-point sets dominate. The
 # tool benchmark needs qconvex (Debian: qhull-bin); it writes its inputs,
 # about 1.6 GB at first, into the build tree once.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUORVEL_BENCH_BUILD:-$root/build/bench}
+cd "$root"  # where CMakePresets.json is
+build=$root/build/bench
 results=$build/results
 repetitions=${QUORVEL_BENCH_REPETITIONS:-5}
 
@@ -26,9 +28,13 @@ if [[ ${1:-} == --readme ]]; then
   shift
 fi
 
-# The bench preset; QUORVEL_BENCH_BUILD moves its tree.
-(cd "$root" && cmake --preset bench -B "$build" >/dev/null)
-cmake --build "$build" --target quorvel_bench_hull quorvel_bench_blended quorvel -j "$(nproc)" >/dev/null
+# Configures and builds one preset's tree quietly.
+build_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$(nproc)" >/dev/null
+}
+
+build_preset bench
 mkdir -p "$results"
 
 # Google Benchmark's own context has the date and the CPU count but not the
@@ -59,8 +65,7 @@ for arch in i686 x86_64; do
   cross=$root/build/bench-$arch
   wine_arch=win32
   [ $arch = x86_64 ] && wine_arch=win64
-  (cd "$root" && cmake --preset "$arch" -B "$cross" >/dev/null)
-  cmake --build "$cross" --target quorvel_bench_call Quorvel wine_prefix -j "$(nproc)" >/dev/null
+  build_preset "bench-$arch"
   json=$results/call-$arch.json
   "$root/cmake/wine-run.sh" $wine_arch "$cross/wine-prefix" "$cross/bench/quorvel_bench_call.exe" \
     "Z:$cross/addin/Quorvel.dll" "Z:$json" "$repetitions"

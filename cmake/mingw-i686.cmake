@@ -1,18 +1,6 @@
 # 32-bit Windows, the DLL that 32-bit Excel loads.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-# The DLL is built with the win32 thread model: the posix model's runtime
-# (winpthreads) takes thread-local storage indexes that it never gives back,
-# one for every time a host loads and unloads the DLL. GoogleTest and the
-# test programs need the posix model.
-set(QUORVEL_DLL_CXX_COMPILER i686-w64-mingw32-g++-win32)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(QUORVEL_WIDL i686-w64-mingw32-widl)
+set(QUORVEL_MINGW_TRIPLET i686-w64-mingw32)
 set(QUORVEL_WIDL_TARGET -m32)
 set(QUORVEL_WINE_ARCH win32)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -5,7 +5,7 @@
 // above its mmap threshold, Windows' and Wine's above about half a megabyte),
 // so a table of many rows is fresh memory on every call, and first touching
 // a fresh page costs more than the work done on it where page faults are
-// slow (about 3.6 us a page on a virtual machine). A worksheet recalculates
+// slow, as on virtual machines (bench/README.md). A worksheet recalculates
 // the same formulas over the same cells, so the next call most often needs
 // tables of the same sizes: a lease takes a kept block that is large enough,
 // or new memory, and its end keeps the block for the next lease.

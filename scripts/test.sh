@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through ctest, one build tree per
 # preset of CMakePresets.json (build/<name>):
-#   native   the geometry, the command-line tool, its tests; the benchmarks are built, not run
+#   native   the geometry, the command-line tool, its tests; then the bench tree's
+#            benchmarks are built, not run (bench/run.sh runs them)
 #   fuzz     the libFuzzer targets (clang), each run briefly
 #   i686     the 32-bit DLL and its suites under Wine, in a private 32-bit prefix
 #   x86_64   the 64-bit DLL and its suites under Wine, in a private 64-bit prefix
@@ -58,8 +59,13 @@ run_build() {
   build_time=$(since "$start")
   echo "=== $name: built in $build_time; test"
   start=$(now)
-  ctest --preset "$name" -j "$jobs" | tee "build/$name.test.log"
+  # A tree without tests (GoogleTest missing) fails rather than passing empty.
+  ctest --preset "$name" -j "$jobs" --no-tests=error | tee "build/$name.test.log"
   local status=${PIPESTATUS[0]}
+  if [ "$name" = native ]; then
+    echo "=== $name: build the benchmarks"
+    build_tree bench || status=1
+  fi
   local test_time
   test_time=$(since "$start")
   echo "=== $name: tested in $test_time"
