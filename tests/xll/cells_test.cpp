@@ -34,8 +34,8 @@ std::vector<CellValue> pentagon(const std::string& sheet = "") {
   const double points[6][2] = {{0, 0}, {4, 0}, {5, 3}, {2, 5}, {-1, 3}, {2, 2}};
   std::vector<CellValue> cells;
   for (int r = 0; r < 6; ++r) {
-    cells.push_back({sheet + "A" + std::to_string(r + 1), num(points[r][0])});
-    cells.push_back({sheet + "B" + std::to_string(r + 1), num(points[r][1])});
+    cells.push_back({a1_of(sheet, 'A', r + 1), num(points[r][0])});
+    cells.push_back({a1_of(sheet, 'B', r + 1), num(points[r][1])});
   }
   return cells;
 }
@@ -50,8 +50,8 @@ std::vector<CellValue> square_polygon() {
   const double rows[5][2] = {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}};
   std::vector<CellValue> cells;
   for (int r = 0; r < 5; ++r) {
-    cells.push_back({"D" + std::to_string(r + 1), num(rows[r][0])});
-    cells.push_back({"E" + std::to_string(r + 1), num(rows[r][1])});
+    cells.push_back({a1_of("", 'D', r + 1), num(rows[r][0])});
+    cells.push_back({a1_of("", 'E', r + 1), num(rows[r][1])});
   }
   return cells;
 }

@@ -45,7 +45,6 @@ std::wstring name_of(Function function) {
 }
 
 Form points_argument(const Case& c, PointsForm form) {
-  const std::string last_row = std::to_string(c.points.size() + 1);
   if (form == PointsForm::Array) {
     std::vector<Value> elements;
     for (const Point& p : c.points) {
@@ -58,11 +57,11 @@ Form points_argument(const Case& c, PointsForm form) {
   const std::string sheet = form == PointsForm::Reference ? "" : "2!";
   std::vector<CellValue> cells;
   for (size_t i = 0; i < c.points.size(); ++i) {
-    cells.push_back({sheet + "C" + std::to_string(i + 2), Value::num(c.points[i].x)});
-    cells.push_back({sheet + "D" + std::to_string(i + 2), Value::num(c.points[i].y)});
+    cells.push_back({a1_of(sheet, 'C', i + 2), Value::num(c.points[i].x)});
+    cells.push_back({a1_of(sheet, 'D', i + 2), Value::num(c.points[i].y)});
   }
   write_cells(cells);
-  return Form::ref(sheet + "C2:D" + last_row);
+  return Form::ref(sheet + "C2:" + a1_of("", 'D', c.points.size() + 1));
 }
 
 fixtures::Outcome outcome_of(const Case& c, const Value& result) {

@@ -121,6 +121,13 @@ void write_cells(const std::vector<CellValue>& cells) {
   }
 }
 
+std::string a1_of(std::string_view sheet, char column, size_t row) {
+  std::string name(sheet);
+  name += column;
+  name += std::to_string(row);
+  return name;
+}
+
 Value xll_call(std::wstring_view function, const std::vector<Form>& arguments) {
   std::vector<Argument> list;
   for (const Form& form : arguments) list.push_back(xll_argument(form));

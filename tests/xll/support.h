@@ -26,6 +26,8 @@ struct CellValue {
   Value value;
 };
 void write_cells(const std::vector<CellValue>& cells);
+// The A1 name of a cell, with a sheet prefix ("" or "2!").
+std::string a1_of(std::string_view sheet, char column, size_t row);
 
 // One argument of a call, as a formula gives it: a reference in A1 notation
 // ("A1:B5", "2!A1:B5" on sheet 2, "2!A1:B2,D1:E2" of several areas), or a
