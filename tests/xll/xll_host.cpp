@@ -29,6 +29,26 @@ std::wstring text_of(const XLOPER12& value) {
   return std::wstring(value.val.str + 1, static_cast<uint16_t>(value.val.str[0]));
 }
 
+// A number, text, boolean, error, blank or missing value as an XLOPER12;
+// text is copied into `texts`, which must outlive it.
+XLOPER12 single_value(const Value& value, std::vector<std::unique_ptr<wchar_t[]>>& texts) {
+  XLOPER12 v{};
+  v.xltype = value.type;
+  switch (value.type) {
+    case xltypeNum: v.val.num = value.number; break;
+    case xltypeStr:
+      texts.push_back(counted_copy(value.text));
+      v.val.str = texts.back().get();
+      break;
+    case xltypeBool: v.val.xbool = value.boolean; break;
+    case xltypeErr: v.val.err = value.error; break;
+    case xltypeNil:
+    case xltypeMissing: break;
+    default: throw std::invalid_argument("not a single value");
+  }
+  return v;
+}
+
 XLOPER12 error_value(int code) {
   XLOPER12 value{};
   value.xltype = xltypeErr;
@@ -199,20 +219,8 @@ void Sheet::set(int32_t row, int32_t column, const Value& value) {
   if (columns_.size() <= static_cast<size_t>(column)) columns_.resize(static_cast<size_t>(column) + 1);
   auto& cells = columns_[static_cast<size_t>(column)];
   if (cells.size() <= static_cast<size_t>(row)) cells.resize(static_cast<size_t>(row) + 1, blank_);
-  XLOPER12& cell = cells[static_cast<size_t>(row)];
-  cell = XLOPER12{};
-  cell.xltype = value.type;
-  switch (value.type) {
-    case xltypeNum: cell.val.num = value.number; break;
-    case xltypeStr:
-      texts_.push_back(counted_copy(value.text));
-      cell.val.str = texts_.back().get();
-      break;
-    case xltypeBool: cell.val.xbool = value.boolean; break;
-    case xltypeErr: cell.val.err = value.error; break;
-    case xltypeNil: break;
-    default: throw std::invalid_argument("a cell holds a number, text, a boolean, an error or nothing");
-  }
+  if (value.type == xltypeMissing) throw std::invalid_argument("a cell holds a number, text, a boolean, an error or nothing");
+  cells[static_cast<size_t>(row)] = single_value(value, texts_);
 }
 
 void Sheet::set_numbers(int32_t row, int32_t column, const std::vector<double>& numbers) {
@@ -254,29 +262,15 @@ XLREF12 parse_a1(std::string_view a1) {
 }
 
 Argument::Argument(const Value& value) : value_(std::make_unique<XLOPER12>()) {
-  XLOPER12& v = *value_;
-  v.xltype = value.type;
-  switch (value.type) {
-    case xltypeNum: v.val.num = value.number; break;
-    case xltypeStr:
-      texts_.push_back(counted_copy(value.text));
-      v.val.str = texts_.back().get();
-      break;
-    case xltypeBool: v.val.xbool = value.boolean; break;
-    case xltypeErr: v.val.err = value.error; break;
-    case xltypeMulti: {
-      auto elements = std::make_unique<XLOPER12[]>(value.elements.size());
-      for (size_t i = 0; i < value.elements.size(); ++i) {
-        Argument element(value.elements[i]);
-        elements[i] = *element.get();
-        for (auto& text : element.texts_) texts_.push_back(std::move(text));
-      }
-      v.val.array = {elements.get(), value.rows, value.columns};
-      elements_.push_back(std::move(elements));
-      break;
-    }
-    default: break;
+  if (value.type != xltypeMulti) {
+    *value_ = single_value(value, texts_);
+    return;
   }
+  auto elements = std::make_unique<XLOPER12[]>(value.elements.size());
+  for (size_t i = 0; i < value.elements.size(); ++i) elements[i] = single_value(value.elements[i], texts_);
+  value_->xltype = xltypeMulti;
+  value_->val.array = {elements.get(), value.rows, value.columns};
+  elements_.push_back(std::move(elements));
 }
 
 Argument Argument::reference(std::string_view a1) {
