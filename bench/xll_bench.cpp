@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +160,7 @@ int wmain(int argc, wchar_t** argv) {
     double sink = 0;
     std::vector<Case> cases;
     std::vector<ComRef<BenchRange>> ranges;
+    std::vector<std::shared_ptr<double>> owns;
     int32_t column = 0;
     for (int32_t n : {100000, 1000000}) {
       const std::vector<Point> points = quorvel::bench::make_point_set(quorvel::bench::PointSetKind::square, n);
@@ -174,26 +176,28 @@ int wmain(int argc, wchar_t** argv) {
       column += 2;
       ranges.push_back(BenchRange::create(points, true));
       BenchRange* range = ranges.back().get();
-      auto own = std::make_shared<double>(0);
+      // The XLL's own time is taken from the same calls as the whole call's.
+      auto own = std::make_shared<double>(1e300);
       cases.push_back({"xll_call", n, [&host, a1, own] {
                          const XllTimes t = time_xll(host, a1);
-                         *own = t.own;
+                         *own = std::min(*own, t.own);
                          return t.call;
                        }});
-      // Taken from the same calls as xll_call.
-      cases.push_back({"xll_own", n, [own] { return *own; }});
       cases.push_back({"plain_read", n, [&host, a1, &sink] { return time_plain_read(host, a1, sink); }});
       cases.push_back({"com_range", n, [o = object.get(), range] { return time_com(o, range); }});
+      owns.push_back(own);
     }
     std::mt19937 shuffle(20261219);
     std::vector<size_t> order(cases.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     for (int round = 0; round < repetitions; ++round) {
       std::shuffle(order.begin(), order.end(), shuffle);
-      // xll_own reads what the last xll_call of its size measured.
-      std::stable_partition(order.begin(), order.end(), [&](size_t i) { return cases[i].name != "xll_own"; });
       for (size_t i : order) cases[i].best = std::min(cases[i].best, cases[i].run());
     }
+    // Per size: xll_call, plain_read, com_range, then the XLL's own time.
+    for (size_t size = 0; size < owns.size(); ++size)
+      cases.insert(cases.begin() + static_cast<std::ptrdiff_t>(size * 4 + 1),
+                   Case{"xll_own", cases[size * 4].rows, nullptr, *owns[size]});
     FILE* out = _wfopen(argv[3], L"w");
     if (!out) return 1;
     std::fprintf(out, "{\"bits\": %d, \"results\": [\n", static_cast<int>(sizeof(void*) * 8));

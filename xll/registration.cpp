@@ -85,8 +85,8 @@ const std::vector<FunctionInfo>& functions() {
       {L"xll_quorvel", L"QUUUU$", L"Quorvel", L"xyRangeArray,condRangeVector,order,ratio",
        L"The convex hull of the selected points as a closed polygon (x, y rows, the last repeating the first), "
        L"smoothed and scaled on request.",
-       {L"The points: x in the first column, y in the second, one point per row. A one-column range takes y "
-        L"from the column to its right.",
+       {L"Required: the points, x in the first column and y in the second, one point per row. A one-column "
+        L"range takes y from the column to its right.",
         L"Optional: one selection flag per point row in its first column; TRUE or a non-zero number selects "
         L"the row. Omitted: every row is selected.",
         L"Optional: the number of points the blended curve inserts into each hull edge. Omitted or 0: no "
@@ -96,12 +96,12 @@ const std::vector<FunctionInfo>& functions() {
       {L"xll_blended", L"QUU$", L"Blended", L"PolyxyRangeArray,order",
        L"A closed curve through every vertex of a closed polygon: each edge gets order further points on the "
        L"cubic Lagrange interpolant of four consecutive vertices.",
-       {L"The closed polygon: x, y rows whose last row repeats the first, as Quorvel returns it.",
+       {L"Required: the closed polygon, x and y rows whose last row repeats the first, as Quorvel returns it.",
         L"Required: the number of points inserted into each edge (0 gives the polygon's own vertices)."}},
       {L"xll_distance", L"QUU$", L"distance", L"PolyxyRangeArray,ratio",
        L"A closed polygon scaled by ratio about the arithmetic mean of its vertices (the closing row not "
        L"counted).",
-       {L"The closed polygon: x, y rows whose last row repeats the first, as Quorvel returns it.",
+       {L"Required: the closed polygon, x and y rows whose last row repeats the first, as Quorvel returns it.",
         L"Required: the scaling ratio (1 keeps the polygon, 0.5 halves it, 0 puts every row on the mean)."}},
   };
   return table;

@@ -167,9 +167,9 @@ std::vector<KindCase> cases() {
   };
 }
 
-class CellKindTest : public ::testing::TestWithParam<KindCase> {};
+class XllCellKindTest : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(CellKindTest, GivesWhatTheComAddInGives) {
+TEST_P(XllCellKindTest, GivesWhatTheComAddInGives) {
   const KindCase& c = GetParam();
   write_cells(c.cells);
   const Value through_com = com_call(c.function, c.cells, c.arguments);
@@ -178,11 +178,11 @@ TEST_P(CellKindTest, GivesWhatTheComAddInGives) {
   EXPECT_EQ(host().values_not_freed(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, CellKindTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(XllCells, XllCellKindTest, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
 // Each grid argument's cells come in one xlCoerce, however many rows.
-TEST(CoerceTest, OneCoercePerGridArgument) {
+TEST(XllCoerceTest, OneCoercePerGridArgument) {
   write_cells(with(pentagon(), {{"C1", num(1)}, {"C2", num(1)}, {"C3", num(1)}, {"C4", num(1)}}));
   host().reset_counts();
   const Value result = xll_call(L"Quorvel", {Form::ref("A:B"), Form::ref("C1:C2"), Form::val(num(1))});

@@ -63,7 +63,7 @@ void open_use_and_close(Host& host, bool with_calls) {
   EXPECT_EQ(host.values_not_freed(), 0u);
 }
 
-TEST(CycleTest, ThousandOpenCloseCyclesLeaveNothing) {
+TEST(XllCycleTest, ThousandOpenCloseCyclesLeaveNothing) {
   Host& host = cycle_host();
   write_square(host);
   constexpr int cycles = 1000;
@@ -85,7 +85,7 @@ TEST(CycleTest, ThousandOpenCloseCyclesLeaveNothing) {
   EXPECT_LT(heap_after, heap_before + 512) << "heap: " << heap_before << " -> " << heap_after;
 }
 
-TEST(CycleTest, HundredThousandCallsKeepNoMemory) {
+TEST(XllCycleTest, HundredThousandCallsKeepNoMemory) {
   Host& host = cycle_host();
   write_square(host);
   ASSERT_TRUE(host.open(QUORVEL_XLL_PATH));

@@ -81,9 +81,9 @@ fixtures::Outcome outcome_of(const Case& c, const Value& result) {
   return outcome;
 }
 
-class FixtureTest : public ::testing::TestWithParam<FixtureCall> {};
+class XllFixtureTest : public ::testing::TestWithParam<FixtureCall> {};
 
-TEST_P(FixtureTest, GivesTheExpectedRows) {
+TEST_P(XllFixtureTest, GivesTheExpectedRows) {
   const Case& c = GetParam().fixture;
   const Form points = points_argument(c, GetParam().form);
   const Form order = c.order ? Form::val(Value::num(*c.order)) : Form::val(Value::missing());
@@ -104,7 +104,7 @@ std::string test_name(const ::testing::TestParamInfo<FixtureCall>& info) {
   return info.param.fixture.name + "_" + forms[static_cast<int>(info.param.form)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(calls()), test_name);
+INSTANTIATE_TEST_SUITE_P(XllFixtures, XllFixtureTest, ::testing::ValuesIn(calls()), test_name);
 
 }  // namespace
 }  // namespace quorvel::test::xll

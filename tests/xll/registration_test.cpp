@@ -24,7 +24,7 @@ const Registration* find(const std::vector<Registration>& all, const std::wstrin
 
 size_t count_of(const std::wstring& list) { return std::count(list.begin(), list.end(), L',') + 1; }
 
-TEST(RegistrationTest, ThreeFunctionsWithTheirArgumentsAndHelp) {
+TEST(XllRegistrationTest, ThreeFunctionsWithTheirArgumentsAndHelp) {
   const std::vector<Registration> all = host().registrations();
   ASSERT_EQ(all.size(), 3u);
   const Expected expected[] = {
@@ -49,15 +49,29 @@ TEST(RegistrationTest, ThreeFunctionsWithTheirArgumentsAndHelp) {
   EXPECT_EQ(host().names(), (std::set<std::wstring>{L"Blended", L"Quorvel", L"distance"}));
 }
 
-// The optional arguments of Quorvel say what omitting them means.
-TEST(RegistrationTest, OptionalArgumentsNameTheirDefault) {
+// Each argument's help says whether it may be omitted, and an optional one
+// what omitting it means.
+TEST(XllRegistrationTest, ArgumentHelpSaysWhatOmittingMeans) {
   const std::vector<Registration> all = host().registrations();
-  const Registration* quorvel = find(all, L"Quorvel");
-  ASSERT_NE(quorvel, nullptr);
-  for (size_t i = 1; i < 4; ++i) EXPECT_NE(quorvel->argument_help[i].find(L"Omitted"), std::wstring::npos) << i;
+  const std::pair<std::wstring, std::vector<bool>> optional[] = {
+      {L"Quorvel", {false, true, true, true}}, {L"Blended", {false, false}}, {L"distance", {false, false}}};
+  for (const auto& [name, flags] : optional) {
+    const Registration* r = find(all, name);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->argument_help.size(), flags.size());
+    for (size_t i = 0; i < flags.size(); ++i) {
+      const std::wstring& help = r->argument_help[i];
+      if (flags[i]) {
+        EXPECT_EQ(help.rfind(L"Optional", 0), 0u) << i;
+        EXPECT_NE(help.find(L"Omitted"), std::wstring::npos) << i;
+      } else {
+        EXPECT_EQ(help.rfind(L"Required", 0), 0u) << i;
+      }
+    }
+  }
 }
 
-TEST(RegistrationTest, AddInManagerAsksForTheName) {
+TEST(XllRegistrationTest, AddInManagerAsksForTheName) {
   const Value name = host().call_export("xlAddInManagerInfo12", Argument(Value::num(1)));
   ASSERT_EQ(name.type, xltypeStr);
   EXPECT_EQ(name.text, L"Quorvel Functions");
@@ -73,9 +87,9 @@ struct Refused {
 };
 void PrintTo(const Refused& r, std::ostream* out) { *out << r.name; }
 
-class RefusalTest : public ::testing::TestWithParam<Refused> {};
+class XllRefusalTest : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusalTest, HostRefusesWhatExcelRefuses) {
+TEST_P(XllRefusalTest, HostRefusesWhatExcelRefuses) {
   const Refused& r = GetParam();
   host();  // open
   Argument path(Value::str(xll_path()));
@@ -96,7 +110,7 @@ TEST_P(RefusalTest, HostRefusesWhatExcelRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusalTest,
+    XllRefusals, XllRefusalTest,
     ::testing::Values(Refused{"help_over_255_characters", L"xll_distance", L"QU$", std::wstring(256, L'x')},
                       Refused{"unknown_type_letter", L"xll_distance", L"QZ$", L"help"},
                       Refused{"thread_safe_macro_sheet_function", L"xll_distance", L"QU$#", L"help"},

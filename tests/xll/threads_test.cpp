@@ -11,7 +11,7 @@
 namespace quorvel::test::xll {
 namespace {
 
-TEST(ThreadsTest, ConcurrentCallsGiveIdenticalResults) {
+TEST(XllThreadsTest, ConcurrentCallsGiveIdenticalResults) {
   constexpr int rows = 20000;
   std::mt19937_64 random(7);
   std::normal_distribution<double> coordinate(0.0, 10.0);
