@@ -12,7 +12,8 @@
 // grow the heap.
 //
 // QUORVEL_ADVERSARIAL_SEED and QUORVEL_ADVERSARIAL_CALLS override the seed and
-// the number of calls; a failure names the seed and the call.
+// the number of calls; a failure names the seed and the call. A second run
+// (at the end) makes calls whose outcome is known and checks it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,7 +251,10 @@ class Generator {
     for (ULONG i = 0; i < elements; ++i) {
       char* slot = data + i * made->cbElements;
       Variant value = element == VT_VARIANT ? any_value(depth + 1) : scalar(element);
-      if (element == VT_VARIANT) {
+      if (element == VT_VARIANT && chance(3)) {
+        // An element that refers to nothing: no value, to be refused.
+        null_reference(VT_VARIANT).move_to(*reinterpret_cast<VARIANT*>(slot));
+      } else if (element == VT_VARIANT) {
         value.move_to(*reinterpret_cast<VARIANT*>(slot));
       } else if (value.type() == element) {
         // The value union holds what the element type stores; a DECIMAL is
@@ -642,6 +646,152 @@ TEST_F(AdversarialTest, GeneratedCallsNeitherCrashNorHangNorLeakNorChangeWhatIsO
   const size_t heap_at_end = heap_bytes_in_use();
   EXPECT_LT(heap_at_end, heap_after_warm_up + 64 * 1024)
       << "heap in use grew from " << heap_after_warm_up << " to " << heap_at_end << " bytes (seed " << seed << ")";
+}
+
+// ---- calls whose outcome is known ---------------------------------------------
+//
+// A second seeded run, of calls that the run above cannot judge by the kind
+// of their outcome alone:
+//   - a long curve, a scaling or a hull over whole numbers held in one
+//     numeric VARIANT type (or as dates, or as text) gives the bits of the
+//     same numbers held as doubles;
+//   - a cell that is read and refers to nothing fails as a type mismatch;
+//   - a list of names with a null among them is refused.
+// QUORVEL_ADVERSARIAL_SEED chooses its seed too, QUORVEL_ADVERSARIAL_KNOWN_CALLS
+// the number of calls.
+
+constexpr VARTYPE number_types[] = {VT_I1, VT_UI1, VT_I2,  VT_UI2, VT_I4,      VT_UI4,  VT_INT, VT_UINT,
+                                    VT_I8, VT_UI8, VT_R4,  VT_CY,  VT_DECIMAL, VT_DATE, VT_BSTR};
+
+// The largest whole number `type` holds, and every one below it, exactly (a
+// date: the last day it may name).
+double largest_whole(VARTYPE type) {
+  switch (type) {
+    case VT_I1: return 127;
+    case VT_UI1: return 255;
+    case VT_I2: return 32767;
+    case VT_UI2: return 65535;
+    case VT_DATE: return 2958465;
+    default: return 16777216;
+  }
+}
+
+// `points` as an array of VARIANTs of one type.
+Variant cells_of_type(const std::vector<Point>& points, VARTYPE type) {
+  const int32_t n = static_cast<int32_t>(points.size());
+  return array_of(VT_VARIANT, {1, n}, {1, 2}, [&](int32_t r, int32_t c) {
+    const Point& p = points[static_cast<size_t>(r) - 1];
+    Variant number = Variant::from_double(c == 1 ? p.x : p.y);
+    Variant typed;
+    worksheet::check(VariantChangeType(typed.out(), &number.get(), 0, type));
+    return typed;
+  });
+}
+
+struct KnownCall {
+  std::mt19937 random;
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+
+  // A closed polygon of 20 to 200 vertices at whole numbers up to
+  // `largest`, with thousandths when `fractions` (a date's time of day).
+  std::vector<Point> polygon(double largest, bool fractions = false) {
+    std::uniform_int_distribution<int64_t> whole(0, static_cast<int64_t>(largest));
+    std::uniform_int_distribution<int> thousandths(0, fractions ? 999 : 0);
+    const auto coordinate = [&] { return static_cast<double>(whole(random)) + thousandths(random) / 1000.0; };
+    std::vector<Point> rows(static_cast<size_t>(20 + below(181)));
+    for (Point& p : rows) {
+      p.x = coordinate();
+      p.y = coordinate();
+    }
+    rows.push_back(rows.front());
+    return rows;
+  }
+
+  // The arguments of a call of `member` on `table` with this order and ratio.
+  static void arguments(DispatchCall& c, DISPID member, Variant table, int32_t order, double ratio) {
+    c.arg(std::move(table));
+    if (member == quorvel_id) c.arg(missing()).arg(Variant::from_int32(order)).arg(Variant::from_double(ratio));
+    if (member == blended_id) c.arg(Variant::from_int32(order));
+    if (member == distance_id) c.arg(Variant::from_double(ratio));
+  }
+};
+
+// What went wrong with one known-outcome call; empty when it came out so.
+std::string typed_numbers_give_the_doubles_bits(KnownCall& g, IDispatch* object) {
+  const VARTYPE type = number_types[g.below(std::size(number_types))];
+  const std::vector<Point> points = g.polygon(largest_whole(type), type == VT_DATE);
+  const DISPID member = members[g.below(3)].id;
+  const int32_t order = 20 + g.below(11);
+  const double ratio = std::uniform_real_distribution<double>(-2, 2)(g.random);
+  DispatchCall typed(object, member), doubles(object, member);
+  KnownCall::arguments(typed, member, cells_of_type(points, type), order, ratio);
+  KnownCall::arguments(doubles, member, points_array(points, VT_R8), order, ratio);
+  const HRESULT typed_hr = typed.run(), doubles_hr = doubles.run();
+  std::ostringstream problem;
+  if (typed_hr != S_OK || doubles_hr != S_OK) {
+    problem << "type " << type << " member " << std::hex << member << ": " << typed_hr << " / " << doubles_hr;
+  } else if (!same_bits(result_points(doubles.result.get()), result_points(typed.result.get()))) {
+    problem << "type " << type << " member " << std::hex << member << std::dec << " order " << order
+            << ": not the bits of the doubles";
+  }
+  return problem.str();
+}
+
+std::string a_cell_referring_to_nothing_is_a_type_mismatch(KnownCall& g, IDispatch* object) {
+  std::vector<Point> points = g.polygon(1000);
+  const DISPID member = members[g.below(3)].id;
+  static constexpr VARTYPE reference_types[] = {VT_VARIANT, VT_R8, VT_BSTR, VT_I4, VT_DISPATCH};
+  const VARTYPE type = reference_types[g.below(std::size(reference_types))];
+  Variant table = points_array(points, VT_VARIANT);
+  // A vertex row (not the closing one, which no function reads).
+  LONG cell[2] = {1 + g.below(static_cast<int>(points.size()) - 1), 1 + g.below(2)};
+  Variant nothing = null_reference(type);
+  worksheet::check(SafeArrayPutElement(V_ARRAY(&table.get()), cell, &nothing.get()));
+  DispatchCall c(object, member);
+  KnownCall::arguments(c, member, std::move(table), 1 + g.below(5), 0.5);
+  const HRESULT hr = c.run();
+  if (hr == DISP_E_EXCEPTION && c.exception.scode == static_cast<SCODE>(0x800A000D)) return {};
+  std::ostringstream problem;
+  problem << "a null reference of type " << type << " at (" << cell[0] << ", " << cell[1] << ") for member "
+          << std::hex << member << ": " << hr << " scode " << c.exception.scode;
+  return problem.str();
+}
+
+std::string a_null_name_is_refused(KnownCall& g, IDispatch* object) {
+  static const wchar_t* const names[] = {L"Quorvel", L"Blended", L"distance", L"order",
+                                         L"ratio",   L"xyRangeArray", L"bogus", nullptr};
+  std::vector<LPOLESTR> list(static_cast<size_t>(1 + g.below(4)));
+  bool any_null = false;
+  for (LPOLESTR& name : list) {
+    name = const_cast<LPOLESTR>(names[g.below(std::size(names))]);
+    any_null |= name == nullptr;
+  }
+  std::vector<DISPID> ids(list.size());
+  const HRESULT hr = object->GetIDsOfNames(IID_NULL, list.data(), static_cast<UINT>(list.size()),
+                                           LOCALE_USER_DEFAULT, ids.data());
+  if ((hr == E_INVALIDARG) == any_null) return {};
+  std::ostringstream problem;
+  problem << list.size() << " names" << (any_null ? " with a null" : "") << ": " << std::hex << hr;
+  return problem.str();
+}
+
+TEST_F(AdversarialTest, GeneratedCallsWithKnownOutcomesComeOutSo) {
+  const unsigned seed = environment_number("QUORVEL_ADVERSARIAL_SEED", 20261218);
+  const unsigned calls = environment_number("QUORVEL_ADVERSARIAL_KNOWN_CALLS", 300);
+  ComRef<IDispatch> object = create_object<IDispatch>();
+  ASSERT_TRUE(object);
+  using Check = std::string (*)(KnownCall&, IDispatch*);
+  static constexpr Check checks[] = {typed_numbers_give_the_doubles_bits,
+                                     a_cell_referring_to_nothing_is_a_type_mismatch, a_null_name_is_refused};
+  std::mt19937 seeds(seed);
+  int failures = 0;
+  for (unsigned call = 0; call < calls && failures < 5; ++call) {
+    KnownCall generate{std::mt19937(seeds())};
+    const std::string problem = checks[generate.below(std::size(checks))](generate, object.get());
+    if (problem.empty()) continue;
+    ADD_FAILURE() << "seed " << seed << " call " << call << ": " << problem;
+    ++failures;
+  }
 }
 
 }  // namespace

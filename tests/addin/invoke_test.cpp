@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "fakes.h"
 #include "support.h"
 #include "tests/worksheet/range_double.h"
 
@@ -518,6 +520,84 @@ TEST_F(InvokeTest, SelectionTableTooLargeToMakeIsOutOfMemory) {
   ASSERT_EQ(c.run(), DISP_E_EXCEPTION);
   EXPECT_EQ(c.exception.scode, static_cast<SCODE>(0x800A0000 + 7));
   EXPECT_EQ(c.exception.description(), L"Out of memory");
+}
+
+// Calls that must fail fail before they ask for memory they could never
+// use, and keep none: a point table sized by an array's upper bound when
+// its row 1 cannot be read, and the weights of a curve whose result cannot
+// be made.
+TEST_F(InvokeTest, CallsThatMustFailKeepNoMemory) {
+  const auto unreadable_rows = [&] {
+    DispatchCall c = call(quorvel_id);
+    c.arg(Variant::owning_array(worksheet::SafeArray::create(VT_VARIANT, {2147483645, 2147483646}, {1, 2}).release(),
+                                VT_VARIANT));
+    EXPECT_EQ(c.run(), DISP_E_EXCEPTION);
+  };
+  const auto curve_beyond_reach = [&] {
+    DispatchCall c = call(blended_id);
+    c.arg(points_array({{1, 2}, {1, 2}}, VT_VARIANT)).arg(Variant::from_int32((1 << 30) - 1));
+    EXPECT_EQ(c.run(), DISP_E_EXCEPTION);
+    EXPECT_EQ(c.exception.scode, static_cast<SCODE>(0x800A0000 + 7));
+  };
+  for (const auto& failing : {std::function<void()>(unreadable_rows), std::function<void()>(curve_beyond_reach)}) {
+    for (int i = 0; i < 5; ++i) failing();
+    const size_t committed = committed_private_bytes(), in_use = address_space_in_use();
+    for (int i = 0; i < 100; ++i) failing();
+    // A heap that fails a huge request may keep the address space it
+    // reserved for it (Wine's does: 34 GB a call).
+    EXPECT_LE(committed_private_bytes(), committed + (1 << 20)) << "committed: " << committed;
+    EXPECT_LE(address_space_in_use(), in_use + (16 << 20)) << "address space in use: " << in_use;
+  }
+}
+
+// Invoke hands the method's result to the caller as the method made it: a
+// result with room for one copy only comes back whole. A 32-bit host has
+// ~100 MB left; the curve needs ~63 MB and its weights ~16 MB.
+TEST_F(InvokeTest, AResultThatFitsOnceComesBack) {
+  if (sizeof(void*) == 8) GTEST_SKIP() << "a 64-bit process has the room";
+  constexpr int32_t order = 491519;  // four vertices: 4 x 491520 + 1 rows of two VARIANTs
+  const AddressSpaceLeft left(100 << 20);
+  for (const DISPID member : {blended_id, quorvel_id}) {
+    DispatchCall c = call(member);
+    c.arg(points_array(unit_square(), VT_VARIANT));
+    if (member == quorvel_id) c.arg(missing());
+    c.arg(Variant::from_int32(order));
+    ASSERT_EQ(c.run(), S_OK) << std::hex << member;
+    ASSERT_EQ(c.result.type(), VT_ARRAY | VT_VARIANT) << std::hex << member;
+    LONG rows = 0;
+    SafeArrayGetUBound(V_ARRAY(&c.result.get()), 1, &rows);
+    EXPECT_EQ(rows, 4 * (order + 1) + 1);
+  }
+}
+
+// The selection table made for a missing selection is in the caller's
+// variable before any cell's object is asked for its value, however many
+// rows there are (from 65,536 rows it is made beside the reading).
+TEST_F(InvokeTest, ACellObjectSeesTheSelectionTableInTheCallersVariable) {
+  for (const int32_t rows : {300, 65536, 100000}) {
+    std::vector<Point> points;
+    uint32_t state = 12345;
+    for (int32_t i = 0; i < rows; ++i) {
+      state = state * 1664525u + 1013904223u;
+      points.push_back({static_cast<double>(state >> 20), static_cast<double>((state >> 8) & 0xFFF)});
+    }
+    Variant table = points_array(points, VT_VARIANT);
+    Variant callers_variable = missing();
+    VARTYPE seen = VT_EMPTY;
+    ScriptedObject cell([&](DISPPARAMS*, VARIANT* value) {
+      seen = callers_variable.type();
+      V_VT(value) = VT_R8;
+      V_R8(value) = 100;
+      return S_OK;
+    });
+    Variant object = from_dispatch(&cell);
+    LONG index[2] = {rows / 2, 1};
+    ASSERT_EQ(SafeArrayPutElement(V_ARRAY(&table.get()), index, &object.get()), S_OK);
+    DispatchCall c = call(quorvel_id);
+    c.arg(std::move(table)).arg(reference_to(callers_variable));
+    ASSERT_EQ(c.run(), S_OK) << rows;
+    EXPECT_EQ(seen, VT_ARRAY | VT_VARIANT) << rows << " rows";
+  }
 }
 
 TEST_F(InvokeTest, FailedBlendedStillIncrementsTheCallersOrder) {

@@ -102,6 +102,21 @@ TEST_F(NamesTest, AnUnknownMethodMakesEveryNameUnknown) {
   EXPECT_EQ(ids, (std::vector<DISPID>{DISPID_UNKNOWN, DISPID_UNKNOWN}));
 }
 
+// A null among the names is no name to look up, first or later.
+TEST_F(NamesTest, ANullNameIsAnInvalidArgument) {
+  for (const std::vector<const wchar_t*>& names :
+       {std::vector<const wchar_t*>{L"Quorvel", nullptr}, std::vector<const wchar_t*>{nullptr},
+        std::vector<const wchar_t*>{L"Blended", L"order", nullptr}}) {
+    std::vector<LPOLESTR> pointers;
+    for (const wchar_t* name : names) pointers.push_back(const_cast<LPOLESTR>(name));
+    std::vector<DISPID> ids(pointers.size(), 12345);
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, pointers.data(), static_cast<UINT>(pointers.size()),
+                                      LOCALE_USER_DEFAULT, ids.data()),
+              E_INVALIDARG)
+        << names.size() << " names";
+  }
+}
+
 TEST_F(NamesTest, RefusesAnInterfaceIdOtherThanNull) {
   LPOLESTR name = const_cast<LPOLESTR>(L"Quorvel");
   DISPID id = 0;

@@ -92,6 +92,45 @@ size_t heap_bytes_in_use() {
   return total;
 }
 
+namespace {
+
+// The bytes of the regions of the address space that pass `counts`.
+template <class Counts>
+size_t regions_bytes(Counts&& counts) {
+  size_t total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  const char* address = nullptr;
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    if (counts(region)) total += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+}  // namespace
+
+size_t committed_private_bytes() {
+  return regions_bytes([](const MEMORY_BASIC_INFORMATION& r) { return r.State == MEM_COMMIT && r.Type == MEM_PRIVATE; });
+}
+
+size_t address_space_in_use() {
+  return regions_bytes([](const MEMORY_BASIC_INFORMATION& r) { return r.State != MEM_FREE; });
+}
+
+AddressSpaceLeft::AddressSpaceLeft(size_t bytes) {
+  void* left = VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+  for (size_t size = size_t{1} << 28; size >= 65536; size /= 2) {
+    while (void* region = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) reserved_.push_back(region);
+  }
+  if (left) VirtualFree(left, 0, MEM_RELEASE);
+}
+
+AddressSpaceLeft::~AddressSpaceLeft() {
+  for (void* region : reserved_) VirtualFree(region, 0, MEM_RELEASE);
+}
+
 std::vector<Point> unit_square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}; }
 
 }  // namespace quorvel::test

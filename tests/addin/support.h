@@ -92,6 +92,25 @@ class DispatchCall {
 // The bytes in use in every heap of the process.
 size_t heap_bytes_in_use();
 
+// The private memory committed in the process's address space.
+size_t committed_private_bytes();
+// The address space reserved or committed, by the process or for it.
+size_t address_space_in_use();
+
+// For its lifetime, every free region of the address space is reserved but
+// one of `bytes`: what a 32-bit host has left once its own memory is laid
+// out.
+class AddressSpaceLeft {
+ public:
+  explicit AddressSpaceLeft(size_t bytes);
+  ~AddressSpaceLeft();
+  AddressSpaceLeft(const AddressSpaceLeft&) = delete;
+  AddressSpaceLeft& operator=(const AddressSpaceLeft&) = delete;
+
+ private:
+  std::vector<void*> reserved_;
+};
+
 // The rows of the closed unit square, (0,0) (1,0) (1,1) (0,1) (0,0).
 std::vector<Point> unit_square();
 

@@ -21,20 +21,6 @@ DWORD lowest_free_tls_index() {
   return index;
 }
 
-// The private memory committed in the process's address space.
-size_t committed_private_bytes() {
-  size_t total = 0;
-  MEMORY_BASIC_INFORMATION region;
-  const char* address = nullptr;
-  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return total;
-}
-
 struct Usage {
   DWORD tls_index;
   size_t heap;

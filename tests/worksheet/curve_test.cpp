@@ -320,10 +320,88 @@ INSTANTIATE_TEST_SUITE_P(Arrays, NumericElements,
                            return "vt_" + std::to_string(info.param);
                          });
 
+// Large whole numbers in cells of any numeric type, or as dates or text,
+// give the bits of the same numbers as doubles: each product and sum is one
+// rounded double operation whatever the cell holds. (oleaut32's own
+// arithmetic on such cells rounds twice on the 32-bit Wine, and adds a date
+// to a double in decimal arithmetic.)
+struct TypedCells {
+  const char* name;
+  VARTYPE type;
+  double largest;  // the coordinates are whole numbers from 0 to this
+};
+void PrintTo(const TypedCells& c, std::ostream* out) { *out << c.name; }
+
+class NumberTypes : public WorksheetTest, public ::testing::WithParamInterface<TypedCells> {};
+
+// A closed polygon of `n` vertices at whole coordinates up to `largest`,
+// from a fixed seed; with thousandths when `fractions` (a date's time of day).
+std::vector<Point> whole_number_polygon(int n, double largest, bool fractions) {
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double whole = static_cast<double>(state % (static_cast<uint64_t>(largest) + 1));
+    return fractions ? whole + static_cast<double>(state % 1000) / 1000 : whole;
+  };
+  std::vector<Point> rows;
+  for (int k = 0; k < n; ++k) rows.push_back({next(), next()});
+  rows.push_back(rows.front());
+  return rows;
+}
+
+// The polygon as an array of VARIANTs of one type, as Excel's Range.Value
+// gives a date or a currency cell.
+Variant typed_cells(const std::vector<Point>& points, VARTYPE type) {
+  const int32_t n = static_cast<int32_t>(points.size());
+  return array_of(VT_VARIANT, {1, n}, {1, 2}, [&](int32_t r, int32_t c) {
+    const Point& p = points[static_cast<size_t>(r) - 1];
+    Variant number = Variant::from_double(c == 1 ? p.x : p.y);
+    Variant typed;
+    worksheet::check(VariantChangeType(typed.out(), &number.get(), 0, type));
+    return typed;
+  });
+}
+
+TEST_P(NumberTypes, GiveTheBitsOfTheSameDoubles) {
+  const std::vector<Point> polygon =
+      whole_number_polygon(150, GetParam().largest, GetParam().type == VT_DATE);
+  Variant doubles = points_array(polygon, VT_R8);
+  Variant typed = typed_cells(polygon, GetParam().type);
+  for (LONG order : {20, 27}) {
+    LONG same_order = order;
+    EXPECT_TRUE(same_bits(result_points(run_blended(doubles, order).get()),
+                          result_points(run_blended(typed, same_order).get())))
+        << "order " << order;
+  }
+  for (double ratio : {0.7, 1.3}) {
+    EXPECT_TRUE(same_bits(result_points(run_distance(doubles, ratio).get()),
+                          result_points(run_distance(typed, ratio).get())))
+        << "ratio " << ratio;
+  }
+  Variant selection = missing(), order = Variant::from_int32(3), ratio = Variant::from_double(1.1);
+  Variant same_selection = missing();
+  EXPECT_TRUE(same_bits(result_points(run_quorvel(doubles, selection, order, ratio).get()),
+                        result_points(run_quorvel(typed, same_selection, order, ratio).get())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, NumberTypes,
+    ::testing::Values(TypedCells{"I1", VT_I1, 127}, TypedCells{"UI1", VT_UI1, 255},
+                      TypedCells{"I2", VT_I2, 32767}, TypedCells{"UI2", VT_UI2, 65535},
+                      TypedCells{"I4", VT_I4, 16777216}, TypedCells{"UI4", VT_UI4, 16777216},
+                      TypedCells{"INT", VT_INT, 16777216}, TypedCells{"UINT", VT_UINT, 16777216},
+                      TypedCells{"I8", VT_I8, 16777216}, TypedCells{"UI8", VT_UI8, 16777216},
+                      TypedCells{"R4", VT_R4, 16777216}, TypedCells{"CY", VT_CY, 16777216},
+                      TypedCells{"DECIMAL", VT_DECIMAL, 16777216}, TypedCells{"DATE", VT_DATE, 2000000},
+                      TypedCells{"TEXT", VT_BSTR, 16777216}),
+    [](const ::testing::TestParamInfo<TypedCells>& info) { return std::string(info.param.name); });
+
 // A reference to nothing is a value of no usable kind: a type mismatch, and
 // the pointer is never followed.
 TEST_P(CellValues, NullReferencesAreTypeMismatches) {
-  for (const VARTYPE type : {VT_R8, VT_BSTR, VT_DECIMAL, VT_DISPATCH}) {
+  for (const VARTYPE type : {VT_R8, VT_BSTR, VT_DECIMAL, VT_DISPATCH, VT_VARIANT}) {
     Polygon polygon = pentagon_with(CellValue::empty());
     Variant reference = null_reference(type);
     if (polygon.range) {

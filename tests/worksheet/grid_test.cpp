@@ -384,6 +384,9 @@ const ArithmeticCase arithmetic[] = {
     {"null", CellValue::null(), Result{VT_NULL, 0}, Result{VT_NULL, 0}},
     {"true", CellValue::boolean(true), Result{VT_R8, -2}, Result{VT_R8, 1}},
     {"date", CellValue::date(100.5), Result{VT_R8, 201}, Result{VT_DATE, 102.5}},
+    // A serial number whose sum with 2 must round: still a date, the double sum.
+    {"date_rounded", CellValue::date(45000.123456789), Result{VT_R8, 45000.123456789 * 2},
+     Result{VT_DATE, 2 + 45000.123456789}},
     {"text", CellValue::text_of(L"x"), mismatch, mismatch},
     {"error_value", CellValue::error(2015), mismatch, mismatch},
 };
