@@ -105,6 +105,8 @@ std::vector<KindCase> cases() {
        {points, Form::ref("C1:C2")}},
       {"selection_on_another_sheet", L"Quorvel",
        with(pentagon(), {{"2!F3", num(1)}, {"2!F4", num(1)}, {"2!F5", num(1)}}), {points, Form::ref("2!F2:F7")}},
+      {"selection_whole_column", L"Quorvel", with(pentagon(), {{"C2", num(1)}, {"C3", num(1)}, {"C5", num(1)}}),
+       {Form::ref("A:B"), Form::ref("C:C")}},
       {"no_row_selected_fails", L"Quorvel", pentagon(), {points, Form::ref("C1:C6")}},
       {"selection_array_shorter_than_the_points_fails", L"Quorvel", pentagon(),
        {points, Form::val(Value::array(2, 1, {num(1), num(1)}))}},
