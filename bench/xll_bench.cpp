@@ -10,7 +10,8 @@
 // order per round:
 //   xll_call     the whole call as Excel makes it, the host's xlCoerce included;
 //   xll_own      the same call less the time the host spent in xlCoerce: the
-//                XLL's own time;
+//                XLL's own time (xll_own_less_free: less its xlFree too);
+//   hull_alone   the hull builder alone on the same points;
 //   plain_read   one pass reading every coerced cell as a double (the cells
 //                coerced outside the timed region);
 //   com_range    Quorvel through the COM add-in over a Range of the points.
@@ -28,6 +29,7 @@
 #include "addin/generated_interfaces.h"
 #include "bench/bench_range.h"
 #include "bench/point_sets.h"
+#include "geometry/hull.h"
 #include "tests/xll/xll_host.h"
 #include "worksheet/variant.h"
 
@@ -94,13 +96,15 @@ double time_com(IDispatch* object, BenchRange* range) {
 
 struct XllTimes {
   double call;
-  double own;
+  double own;            // less the host's xlCoerce
+  double own_less_free;  // less its xlCoerce and xlFree
 };
 
 XllTimes time_xll(Host& host, const std::string& a1) {
   std::vector<Argument> arguments;
   arguments.push_back(Argument::reference(a1));
   const double coerced_before = host.coerce_seconds();
+  const double freed_before = host.free_seconds();
   const double start = now_seconds();
   const auto result = host.call(L"Quorvel", std::move(arguments));
   const double seconds = now_seconds() - start;
@@ -108,7 +112,8 @@ XllTimes time_xll(Host& host, const std::string& a1) {
     std::fprintf(stderr, "Quorvel through the XLL gave no polygon\n");
     std::exit(1);
   }
-  return {seconds, seconds - (host.coerce_seconds() - coerced_before)};
+  const double own = seconds - (host.coerce_seconds() - coerced_before);
+  return {seconds, own, own - (host.free_seconds() - freed_before)};
 }
 
 // One pass over the coerced cells, each read as a double.
@@ -160,7 +165,7 @@ int wmain(int argc, wchar_t** argv) {
     double sink = 0;
     std::vector<Case> cases;
     std::vector<ComRef<BenchRange>> ranges;
-    std::vector<std::shared_ptr<double>> owns;
+    std::vector<std::shared_ptr<std::pair<double, double>>> owns;
     int32_t column = 0;
     for (int32_t n : {100000, 1000000}) {
       const std::vector<Point> points = quorvel::bench::make_point_set(quorvel::bench::PointSetKind::square, n);
@@ -177,11 +182,17 @@ int wmain(int argc, wchar_t** argv) {
       ranges.push_back(BenchRange::create(points, true));
       BenchRange* range = ranges.back().get();
       // The XLL's own time is taken from the same calls as the whole call's.
-      auto own = std::make_shared<double>(1e300);
+      auto own = std::make_shared<std::pair<double, double>>(1e300, 1e300);
       cases.push_back({"xll_call", n, [&host, a1, own] {
                          const XllTimes t = time_xll(host, a1);
-                         *own = std::min(*own, t.own);
+                         own->first = std::min(own->first, t.own);
+                         own->second = std::min(own->second, t.own_less_free);
                          return t.call;
+                       }});
+      cases.push_back({"hull_alone", n, [points, &sink] {
+                         const double start = now_seconds();
+                         sink += static_cast<double>(quorvel::hull_vertices(points).size());
+                         return now_seconds() - start;
                        }});
       cases.push_back({"plain_read", n, [&host, a1, &sink] { return time_plain_read(host, a1, sink); }});
       cases.push_back({"com_range", n, [o = object.get(), range] { return time_com(o, range); }});
@@ -194,10 +205,14 @@ int wmain(int argc, wchar_t** argv) {
       std::shuffle(order.begin(), order.end(), shuffle);
       for (size_t i : order) cases[i].best = std::min(cases[i].best, cases[i].run());
     }
-    // Per size: xll_call, plain_read, com_range, then the XLL's own time.
-    for (size_t size = 0; size < owns.size(); ++size)
-      cases.insert(cases.begin() + static_cast<std::ptrdiff_t>(size * 4 + 1),
-                   Case{"xll_own", cases[size * 4].rows, nullptr, *owns[size]});
+    // Per size: xll_call, xll_own, xll_own_less_free, hull_alone, plain_read, com_range.
+    constexpr size_t per_size = 6;
+    for (size_t size = 0; size < owns.size(); ++size) {
+      const auto at = cases.begin() + static_cast<std::ptrdiff_t>(size * per_size + 1);
+      const int32_t rows = cases[size * per_size].rows;
+      cases.insert(at, {Case{"xll_own", rows, nullptr, owns[size]->first},
+                        Case{"xll_own_less_free", rows, nullptr, owns[size]->second}});
+    }
     FILE* out = _wfopen(argv[3], L"w");
     if (!out) return 1;
     std::fprintf(out, "{\"bits\": %d, \"results\": [\n", static_cast<int>(sizeof(void*) * 8));
@@ -209,9 +224,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fprintf(out, "], \"sink\": %g}\n", sink);
     std::fclose(out);
-    for (size_t i = 0; i + 3 < cases.size(); i += 4) {
-      std::printf("%d rows: XLL own / plain read %.2f (target <= 3), XLL call / COM call %.2f (target < 1)\n",
-                  cases[i].rows, cases[i + 1].best / cases[i + 2].best, cases[i].best / cases[i + 3].best);
+    for (size_t i = 0; i + per_size <= cases.size(); i += per_size) {
+      const double plain = cases[i + 4].best;
+      std::printf("%d rows: XLL own / plain read %.2f (target <= 3; less xlFree too %.2f; hull alone %.2f), "
+                  "XLL call / COM call %.2f (target < 1)\n",
+                  cases[i].rows, cases[i + 1].best / plain, cases[i + 2].best / plain, cases[i + 3].best / plain,
+                  cases[i].best / cases[i + 5].best);
     }
   }
   CoUninitialize();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geometry/error.h"
+#include "worksheet/cell_reader.h"
 #include "worksheet/cell_values.h"
 #include "worksheet/variant.h"
 #include "xll/xloper.h"
@@ -67,5 +68,7 @@ class CellBlock {
   int32_t rows_;
   int32_t columns_;
 };
+
+static_assert(worksheet::CellReader<CellBlock>);
 
 }  // namespace quorvel::xll

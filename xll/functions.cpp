@@ -69,12 +69,10 @@ XLOPER12* __stdcall xll_quorvel(XLOPER12* xyRangeArray, XLOPER12* condRangeVecto
     GridArgument points(points_argument, rows, 2);
     std::optional<GridArgument> flags;
     if (!is_missing(flags_argument)) flags.emplace(flags_argument, rows, 1);
-    Variant points_value = points.variant();
-    Variant flags_value = flags ? flags->variant() : cell_variant(flags_argument);
-    Variant order_value = option_variant(given(order));
-    Variant ratio_value = option_variant(given(ratio));
-    quorvel::worksheet::quorvel(&points_value.get(), &flags_value.get(), &order_value.get(), &ratio_value.get(),
-                                &result);
+    const Variant order_value = option_variant(given(order));
+    const Variant ratio_value = option_variant(given(ratio));
+    quorvel::worksheet::quorvel_on_cells(rows, points.cells(), flags ? &flags->cells() : nullptr, &order_value.get(),
+                                         &ratio_value.get(), &result);
   });
 }
 

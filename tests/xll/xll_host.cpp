@@ -130,6 +130,17 @@ int64_t ticks() {
   return t.QuadPart;
 }
 
+// Adds the time from its making to its end to `total`.
+class TimedInto {
+ public:
+  explicit TimedInto(std::atomic<int64_t>& total) : total_(total), start_(ticks()) {}
+  ~TimedInto() { total_ += ticks() - start_; }
+
+ private:
+  std::atomic<int64_t>& total_;
+  int64_t start_;
+};
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int __stdcall MdCallBack12(int function, int count, XLOPER12** arguments,
@@ -362,6 +373,7 @@ void Host::reset_counts() {
   std::lock_guard locked(lock_);
   calls_.clear();
   coerce_ticks_ = 0;
+  free_ticks_ = 0;
 }
 
 const Registration* Host::registered(std::wstring_view name) const {
@@ -538,12 +550,7 @@ int Host::set_name(int count, XLOPER12** arguments, XLOPER12* result) {
 }
 
 int Host::coerce(int count, XLOPER12** arguments, XLOPER12* result) {
-  const int64_t start = ticks();
-  struct Timed {
-    std::atomic<int64_t>& total;
-    int64_t start;
-    ~Timed() { total += ticks() - start; }
-  } timed{coerce_ticks_, start};
+  const TimedInto timed(coerce_ticks_);
   if (count < 1 || count > 2) return xlretInvCount;
   const XLOPER12& reference = *arguments[0];
   const XLREF12* area = nullptr;
@@ -577,11 +584,12 @@ int Host::coerce(int count, XLOPER12** arguments, XLOPER12* result) {
     *result = cell;
     return xlretSuccess;
   }
-  auto elements = std::make_unique<XLOPER12[]>(static_cast<size_t>(rows) * static_cast<size_t>(columns));
-  XLOPER12* element = elements.get();
-  for (int32_t r = area->rwFirst; r <= area->rwLast; ++r) {
-    for (int32_t c = area->colFirst; c <= area->colLast; ++c, ++element) {
-      *element = sheet.at(r, c);
+  // Left uninitialised: every element is written once, below.
+  std::unique_ptr<XLOPER12[]> elements(new XLOPER12[static_cast<size_t>(rows) * static_cast<size_t>(columns)]);
+  for (int32_t c = 0; c < columns; ++c) {
+    XLOPER12* element = elements.get() + c;
+    for (int32_t r = area->rwFirst; r <= area->rwLast; ++r, element += columns) {
+      *element = sheet.at(r, area->colFirst + c);
       if (type_of(*element) == xltypeStr) element->val.str = counted_copy(text_of(*element)).release();
     }
   }
@@ -594,6 +602,7 @@ int Host::coerce(int count, XLOPER12** arguments, XLOPER12* result) {
 }
 
 int Host::free_values(int count, XLOPER12** arguments) {
+  const TimedInto timed(free_ticks_);
   for (int i = 0; i < count; ++i) {
     XLOPER12& value = *arguments[i];
     std::unique_lock locked(lock_);

@@ -146,9 +146,11 @@ class Host {
   // What the host allocated for the XLL (coerced values, names) and the XLL
   // has not given back with xlFree.
   size_t values_not_freed() const;
-  // How often each callback was made; the time spent in xlCoerce.
+  // How often each callback was made; the time spent in xlCoerce and in
+  // xlFree.
   int callbacks(int function) const;
   double coerce_seconds() const { return coerce_ticks_.load() / ticks_per_second(); }
+  double free_seconds() const { return free_ticks_.load() / ticks_per_second(); }
   void reset_counts();
 
   int callback(int function, int count, XLOPER12** arguments, XLOPER12* result);
@@ -174,6 +176,7 @@ class Host {
   std::set<const void*> handed_;  // what the XLL is to give back
   std::map<int, int> calls_;
   std::atomic<int64_t> coerce_ticks_{0};
+  std::atomic<int64_t> free_ticks_{0};
 };
 
 }  // namespace quorvel::test::xll
