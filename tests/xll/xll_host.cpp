@@ -409,22 +409,18 @@ Value Host::call(std::wstring_view name, std::vector<Argument> arguments) {
       break;
     default: throw std::invalid_argument("the host calls functions of 1 to 4 arguments");
   }
-  // A null result shows #NUM!.
-  if (!result) return Value::err(xlerrNum);
-  Value copied = copy_of(*result);
-  if (result->xltype & xlbitDLLFree) {
-    auto auto_free = reinterpret_cast<void(__stdcall*)(XLOPER12*)>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "xlAutoFree12")));
-    if (auto_free) auto_free(result);
-  }
-  return copied;
+  return taken(result);
 }
 
 Value Host::call_export(const char* procedure, Argument argument) {
   auto function = reinterpret_cast<XLOPER12*(__stdcall*)(XLOPER12*)>(
       reinterpret_cast<void*>(GetProcAddress(module_, procedure)));
   if (!function) throw std::invalid_argument("no such export");
-  XLOPER12* result = function(argument.get());
+  return taken(function(argument.get()));
+}
+
+Value Host::taken(XLOPER12* result) {
+  // A null result shows #NUM!.
   if (!result) return Value::err(xlerrNum);
   Value copied = copy_of(*result);
   if (result->xltype & xlbitDLLFree) {

@@ -164,6 +164,9 @@ class Host {
   int coerce(int count, XLOPER12** arguments, XLOPER12* result);
   int free_values(int count, XLOPER12** arguments);
   void hand_text(std::wstring_view text, XLOPER12* result);
+  // A function's result, copied; handed back to xlAutoFree12 when the XLL
+  // owns it.
+  Value taken(XLOPER12* result);
   const Registration* registered(std::wstring_view name) const;
 
   std::map<DWORD_PTR, Sheet> sheets_;
