@@ -18,7 +18,7 @@ import zipfile
 
 from verdict import Failures
 
-FILES = ['x86/Quorvel.dll', 'x64/Quorvel.dll', 'install.cmd', 'uninstall.cmd', 'README.txt',
+FILES = ['x86/Quorvel.dll', 'x64/Quorvel.dll', 'x86/Quorvel.xll', 'x64/Quorvel.xll', 'install.cmd', 'uninstall.cmd', 'README.txt',
          'Quorvel-sample.xlsx', 'points.csv']
 MACHINES = {'x86': 0x14c, 'x64': 0x8664}
 
