@@ -1,0 +1,58 @@
+// The add-in's arguments, registered as `U`: a cell range arrives as a
+// reference, anything else (an array constant, another function's result, a
+// single value) as the value itself. They are read as the COM add-in reads
+// the same arguments when Excel hands it a Range or a value:
+//   - a reference is a Range: its row count is its (first area's) row count,
+//     and its cells are read from its top-left cell wherever the rules read
+//     them, beyond its last row or column included; the add-in reads that
+//     block with one xlCoerce;
+//   - an xltypeMulti is an array: its cells are its elements, and a cell
+//     outside it is a subscript error;
+//   - any other value is no grid: its row count and every cell access are a
+//     type mismatch.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "worksheet/variant.h"
+#include "xll/cells.h"
+#include "xll/host.h"
+#include "xll/xloper.h"
+
+namespace quorvel::xll {
+
+bool is_reference(const XLOPER12& argument) noexcept;
+bool is_missing(const XLOPER12& argument) noexcept;
+
+// The row count the rules give a grid argument.
+int32_t row_count(const XLOPER12& argument);
+
+// rows x columns cells of a grid argument from its top-left cell, read once.
+// For a reference the block is coerced as a whole; a block the host cannot
+// give (cells beyond the sheet's edge among them) fails the call.
+class GridArgument {
+ public:
+  GridArgument(const XLOPER12& argument, int32_t rows, int32_t columns);
+  GridArgument(const GridArgument&) = delete;
+  GridArgument& operator=(const GridArgument&) = delete;
+
+  CellBlock& cells() noexcept { return cells_; }
+  // What the COM add-in is handed for the argument, read as far as this
+  // block reaches: the block as an array for a reference (as the Range reads
+  // within it), the array of a value's elements, or the value itself.
+  worksheet::Variant variant() const;
+
+ private:
+  const XLOPER12& argument_;
+  HostValue coerced_;
+  CellBlock cells_;
+};
+
+// An argument that is only converted (an order, a ratio), as the VARIANT the
+// COM add-in is handed: the value of a one-cell reference or of a single
+// value, the missing marker for an omitted one, and for a larger reference
+// or an array an array (which no conversion accepts, whatever it holds).
+worksheet::Variant option_variant(const XLOPER12& argument);
+
+}  // namespace quorvel::xll
