@@ -60,12 +60,19 @@ goto :eof
 call :remove_start_entries xll
 rem An XLL unticked in Excel's Add-ins dialog is listed under Add-in Manager,
 rem by its path, instead.
-for %%v in (16.0 15.0 14.0) do for %%a in (x86 x64) do call :forget_unticked %%v %%a
+for %%v in (16.0 15.0 14.0) do call :forget_unticked %%v
 goto :eof
 
 :forget_unticked
-rem %1 Excel's version, %2 x86 or x64
+rem %1 Excel's version
 set "manager=HKCU\Software\Microsoft\Office\%1\Excel\Add-in Manager"
+reg query "%manager%" >nul 2>&1
+if errorlevel 1 goto :eof
+for %%a in (x86 x64) do call :forget_unticked_build %1 %%a
+goto :eof
+
+:forget_unticked_build
+rem %1 Excel's version, %2 x86 or x64
 set "xll=%here%%2\Quorvel.xll"
 reg query "%manager%" /v "%xll%" >nul 2>&1
 if errorlevel 1 goto :eof
