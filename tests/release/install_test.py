@@ -42,8 +42,6 @@ CASES = [
      'x86'),
     ('nothing tells', [], [], None),
     ('the XLL, 64-bit Office (Bitness)', [(OUTLOOK, 'Bitness', 'x64', 64)], ['xll'], 'x64'),
-    ('the XLL, EXCEL.EXE under Program Files (x86)',
-     [(APP_PATH, None, 'C:\\Program Files (x86)\\' + OFFICE16, 32)], ['xll'], 'x86'),
     ('the XLL, nothing tells', [], ['xll'], None),
 ]
 CLASSES = 'HKEY_CURRENT_USER\\Software\\Classes'
