@@ -95,8 +95,7 @@ HRESULT DispatchArguments::prepare(ITypeInfo* vtable, DISPID member, UINT* argum
   RETURN_IF_FAILED(check_list(argument_error));
   arguments_.assign(caller_.rgvarg, caller_.rgvarg + caller_.cArgs);
   copies_.reserve(caller_.cArgs);
-  prepared_ = caller_;
-  prepared_.rgvarg = arguments_.data();
+  by_position_.assign(parameters_.size(), nullptr);
   const UINT named = caller_.cNamedArgs;
   for (UINT i = 0; i < caller_.cArgs; ++i) {
     // Named arguments come first; the positional ones follow, last first.
@@ -107,8 +106,24 @@ HRESULT DispatchArguments::prepare(ITypeInfo* vtable, DISPID member, UINT* argum
       if (argument_error) *argument_error = i;
       return prepared;
     }
+    by_position_[position] = &arguments_[i];
   }
   return S_OK;
+}
+
+VARIANT* DispatchArguments::variant_parameter(UINT position) const {
+  const VARIANTARG* argument = by_position_.at(position);
+  return argument ? V_VARIANTREF(argument) : nullptr;
+}
+
+LONG* DispatchArguments::long_parameter(UINT position) const {
+  const VARIANTARG* argument = by_position_.at(position);
+  return argument ? V_I4REF(argument) : nullptr;
+}
+
+double* DispatchArguments::double_parameter(UINT position) const {
+  const VARIANTARG* argument = by_position_.at(position);
+  return argument ? V_R8REF(argument) : nullptr;
 }
 
 HRESULT DispatchArguments::read_parameters(ITypeInfo* vtable, DISPID member) {

@@ -1,13 +1,13 @@
 // The arguments of an IDispatch::Invoke call, checked and brought to the
-// types the type library declares before ITypeInfo::Invoke passes them to the
-// method. Nothing here changes what the caller passed, except where a method
+// types the type library declares before the method is called with them.
+// Nothing here changes what the caller passed, except where a method
 // writes to its argument.
 //
 // The list is checked before anything is read from it: counts against the
 // member's parameters, the pointers that the counts promise, named positions.
 //
-// Callers pass arguments in whatever form they hold them, and the standard
-// ITypeInfo::Invoke is strict about by-reference parameters:
+// Callers pass arguments in whatever form they hold them, and a method takes
+// its by-reference parameters as the type library declares them:
 //   - a VARIANT* parameter wants a VT_BYREF|VT_VARIANT argument, handed on as
 //     it is, so that a method's write (Quorvel's selection table) reaches the
 //     caller's variable; any other argument is handed on as a reference to a
@@ -48,8 +48,13 @@ class DispatchArguments {
   // pointers, named parameters, required ones present) and converts as above.
   HRESULT prepare(ITypeInfo* vtable, DISPID member, UINT* argument_error);
 
-  // The prepared list, for ITypeInfo::Invoke.
-  DISPPARAMS* get() { return &prepared_; }
+  // The prepared argument of the parameter at `position` (counted from 0 in
+  // the order the method lists them): a VARIANT* parameter's VARIANT, a
+  // long*'s LONG, a double*'s double; null for an optional parameter the
+  // caller left out.
+  VARIANT* variant_parameter(UINT position) const;
+  LONG* long_parameter(UINT position) const;
+  double* double_parameter(UINT position) const;
 
   // Writes what the method changed back to the caller's values.
   HRESULT write_back(UINT* argument_error);
@@ -90,7 +95,7 @@ class DispatchArguments {
   std::vector<WriteBack> write_backs_;
   std::vector<Lent> lent_;
   std::vector<Parameter> parameters_;
-  DISPPARAMS prepared_{};
+  std::vector<VARIANTARG*> by_position_;  // into arguments_, null where left out
 };
 
 }  // namespace quorvel::addin

@@ -1,10 +1,15 @@
 // The IDispatch half of _QuorvelFunctions, served from the embedded type
 // library: the names, parameter names and member ids are the library's, and
-// Invoke calls the method table through the library's description of it.
+// Invoke checks the arguments against the library's description and calls
+// the method through the interface.
 // The three methods themselves are the derived class's.
 #pragma once
 
 #include "addin/generated_interfaces.h"
+
+namespace quorvel::addin {
+class DispatchArguments;
+}
 
 namespace quorvel::addin {
 
@@ -27,6 +32,9 @@ class FunctionsDispatch : public _QuorvelFunctions {
  protected:
   FunctionsDispatch() = default;
   ~FunctionsDispatch() = default;
+
+ private:
+  HRESULT call_method(DISPID member, const DispatchArguments& arguments, VARIANT* result, EXCEPINFO* exception);
 };
 
 }  // namespace quorvel::addin

@@ -22,7 +22,8 @@ std::wstring module_path();
 // library embedded in this DLL (loaded from the DLL's own file, so it serves
 // before and without registration; loaded once, then kept):
 //   dispatch: the dispatch description that clients see (GetTypeInfo);
-//   vtable:   the method-table description that ITypeInfo::Invoke calls by.
+//   vtable:   the method-table description, which lists each method's
+//             parameters as Invoke checks the arguments against them.
 // Both come back with a reference for the caller.
 HRESULT functions_type_info(ITypeInfo** dispatch, ITypeInfo** vtable) noexcept;
 

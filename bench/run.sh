@@ -65,6 +65,10 @@ for arch in i686 x86_64; do
   "$root/cmake/wine-run.sh" $wine_arch "$cross/wine-prefix" "$cross/bench/quorvel_bench_call.exe" \
     "Z:$cross/addin/Quorvel.dll" "Z:$json" "$repetitions"
   call_results+=(--call "$arch=$json")
+  # Quorvel through Quorvel.xll in the tests' host, beside the plain read and the COM call.
+  cmake --build "$cross" --target quorvel_bench_xll quorvel_xll -j "$(nproc)" >/dev/null
+  "$root/cmake/wine-run.sh" $wine_arch "$cross/wine-prefix" "$cross/bench/quorvel_bench_xll.exe" \
+    "Z:$cross/xll/Quorvel.xll" "Z:$cross/addin/Quorvel.dll" "Z:$results/xll-$arch.json" "$repetitions"
 done
 
 python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \

@@ -47,6 +47,11 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
   order = q;
   const int32_t vertices = Ops::vertex_count(polygon);
   const int32_t row_total = checked_mul(vertices, q);
+  // A result sure to fail for its size fails before the weights (4 x q
+  // doubles, gigabytes for a large order) are asked for in vain; either
+  // fails with the out-of-memory error.
+  if (q >= 1 && row_total >= 0 && row_total < INT32_MAX && Ops::table_too_large(row_total + 1))
+    raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
   BlendingWeights weights(q);
   typename Ops::Table result = Ops::make_table(checked_add(row_total, 1));
   weights.fill();

@@ -29,6 +29,9 @@ concept CellPolicy = requires(const Grid& grid, typename Ops::Table& table,
   };
   // rows x 2, every element empty; rows < 1 fails with a subscript error.
   { Ops::make_table(index) } -> std::same_as<typename Ops::Table>;
+  // True when make_table(rows) is sure to fail for its size, with the
+  // out-of-memory error, before it asks for any memory.
+  { Ops::table_too_large(index) } -> std::same_as<bool>;
   { Ops::product(value, number) } -> std::same_as<typename Ops::Value>;
   { Ops::sum(value, value) } -> std::same_as<typename Ops::Value>;
   { Ops::from_double(number) } -> std::same_as<typename Ops::Value>;

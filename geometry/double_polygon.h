@@ -91,6 +91,9 @@ struct DoubleOps {
   }
 
   static Table make_table(int32_t rows) { return DoubleTable(rows); }
+  // The elements of any table of 32-bit rows fit a 64-bit size; calloc
+  // answers for a 32-bit one.
+  static bool table_too_large(int32_t) { return false; }
   static double product(double cell, double factor) { return cell * factor; }
   static double sum(double a, double b) { return a + b; }
   static double from_double(double value) { return value; }

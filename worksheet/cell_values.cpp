@@ -1,5 +1,7 @@
 #include "worksheet/cell_values.h"
 
+#include <optional>
+
 #include "geometry/error.h"
 #include "worksheet/grid.h"
 #include "worksheet/host_calls.h"
@@ -11,10 +13,23 @@ bool is_object(const VARIANT& value) {
   return V_VT(&value) == VT_DISPATCH || V_VT(&value) == VT_UNKNOWN;
 }
 
+// The VARIANT a cell value stands for once its VT_BYREF | VT_VARIANT
+// references are followed (at most reference_depth_limit deep, as
+// examined() follows an argument's). A link that refers to nothing has no
+// value to read: a type mismatch, as a null typed reference is.
+const VARIANT& referred(const VARIANT& operand) {
+  const VARIANT* value = &operand;
+  for (int depth = 0; depth < reference_depth_limit && V_VT(value) == (VT_BYREF | VT_VARIANT); ++depth) {
+    if (!V_VARIANTREF(value)) raise(ErrorKind::TypeMismatch);
+    value = V_VARIANTREF(value);
+  }
+  return *value;
+}
+
 // The value an operand stands for: references followed and an object
 // replaced by its default value. Refers either to `operand` or to `storage`.
 const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
-  const VARIANT* value = &examined(&operand);
+  const VARIANT* value = &referred(operand);
   // An array is no value: conversions and arithmetic refuse it. It is not
   // handed to oleaut32 for that: its copy of an array holding records that
   // fail to copy "succeeds" with elements that share the records'
@@ -51,46 +66,65 @@ Variant converted(const VARIANT& value, VARTYPE type) {
   return result;
 }
 
-// The numeric types that take part in arithmetic as the double they hold:
-// the automation arithmetic refuses some of them, and would keep a decimal
-// a decimal, where every method's result holds doubles.
-bool takes_part_as_double(VARTYPE type) {
-  switch (type) {
-    case VT_I1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-    case VT_DECIMAL: return true;
-    default: return false;
+// The double a number holds, for the numeric types whose value is worked
+// out here: exactly, or with the one rounding of a plain conversion (a
+// 64-bit integer beyond 2^53, a currency's division by 10^4). oleaut32's
+// own conversions may round twice where the 32-bit Wine does them on the
+// x87 unit, and every build must give the same bits. A date is its serial
+// number. Nothing for any other type.
+std::optional<double> number_in(const VARIANT& value) {
+  switch (V_VT(&value)) {
+    case VT_R8: return V_R8(&value);
+    case VT_DATE: return V_DATE(&value);
+    case VT_R4: return V_R4(&value);
+    case VT_I1: return V_I1(&value);
+    case VT_UI1: return V_UI1(&value);
+    case VT_I2: return V_I2(&value);
+    case VT_UI2: return V_UI2(&value);
+    case VT_I4: return V_I4(&value);
+    case VT_UI4: return V_UI4(&value);
+    case VT_INT: return V_INT(&value);
+    case VT_UINT: return V_UINT(&value);
+    case VT_I8: return static_cast<double>(V_I8(&value));
+    case VT_UI8: return static_cast<double>(V_UI8(&value));
+    case VT_CY: return static_cast<double>(V_CY(&value).int64) / 10000.0;
+    default: return std::nullopt;
   }
 }
 
-// An arithmetic operand: its plain value, a number of those types as a
-// double. Refers either to `operand` or to `storage`.
-const VARIANT& arithmetic_operand(const VARIANT& operand, Variant& storage) {
-  const VARIANT& value = plain_value(operand, storage);
-  if (!takes_part_as_double(V_VT(&value))) return value;
-  storage = converted(value, VT_R8);
-  return storage.get();
+// An operand of the arithmetic as the double it takes part as, and whether
+// it is a date (a sum with a date stays a date).
+struct Number {
+  double value;
+  bool date;
+};
+
+// The number a plain value takes part as: empty as 0, a boolean as -1 or 0,
+// a number or a date as its double, a decimal or a text through oleaut32's
+// conversion (a text that reads as no number is a type mismatch). Nothing
+// for null, an error value or any other kind, which the automation
+// arithmetic answers.
+std::optional<Number> arithmetic_number(const VARIANT& value) {
+  if (const std::optional<double> number = number_in(value)) return Number{*number, V_VT(&value) == VT_DATE};
+  switch (V_VT(&value)) {
+    case VT_EMPTY: return Number{0.0, false};
+    case VT_BOOL: return Number{V_BOOL(&value) != VARIANT_FALSE ? -1.0 : 0.0, false};
+    case VT_DECIMAL:
+    case VT_BSTR: return Number{V_R8(&converted(value, VT_R8).get()), false};
+    default: return std::nullopt;
+  }
 }
 
-bool is_double_or_empty(const VARIANT& value) {
-  return V_VT(&value) == VT_R8 || V_VT(&value) == VT_EMPTY;
+Variant as_variant(double value, bool date) noexcept {
+  Variant result = Variant::from_double(value);
+  if (date) V_VT(&result.get()) = VT_DATE;
+  return result;
 }
-
-// Both operands doubles, or empty meeting a double: the case done in double
-// arithmetic, empty counting as 0.0.
-bool is_double_pair(const VARIANT& left, const VARIANT& right) {
-  return is_double_or_empty(left) && is_double_or_empty(right) &&
-         (V_VT(&left) == VT_R8 || V_VT(&right) == VT_R8);
-}
-
-double as_double(const VARIANT& value) { return V_VT(&value) == VT_R8 ? V_R8(&value) : 0.0; }
 
 using Operation = HRESULT(WINAPI*)(LPVARIANT, LPVARIANT, LPVARIANT);
 
+// What the arithmetic leaves to oleaut32: a null operand (the result is
+// null) and the kinds no number stands for.
 Variant automation_arithmetic(Operation operation, const VARIANT& left, const VARIANT& right) {
   // Wine's VarMul answers an error value with DISP_E_BADVARTYPE; an error
   // value is a type mismatch in every operation.
@@ -100,15 +134,29 @@ Variant automation_arithmetic(Operation operation, const VARIANT& left, const VA
   return result;
 }
 
-template <class DoubleOperation>
-Variant binary(Operation operation, DoubleOperation&& in_doubles, const VARIANT& left_operand,
-               const VARIANT& right_operand) {
+bool takes_part_as_number(const VARIANT& value) {
+  switch (V_VT(&value)) {
+    case VT_NULL:
+    case VT_ERROR: return false;
+    default: return V_VT(&value) == VT_EMPTY || V_VT(&value) == VT_BOOL || V_VT(&value) == VT_BSTR ||
+                    V_VT(&value) == VT_DECIMAL || number_in(value).has_value();
+  }
+}
+
+// One operation on two operands, each rounded once in double arithmetic
+// when both take part as numbers. `date_result` says whether the result is
+// a date, given whether each operand is one.
+template <class DoubleOperation, class DateRule>
+Variant binary(Operation operation, DoubleOperation&& in_doubles, DateRule&& date_result,
+               const VARIANT& left_operand, const VARIANT& right_operand) {
   Variant left_storage, right_storage;
-  const VARIANT& left = arithmetic_operand(left_operand, left_storage);
-  const VARIANT& right = arithmetic_operand(right_operand, right_storage);
-  if (is_double_pair(left, right))
-    return Variant::from_double(in_doubles(as_double(left), as_double(right)));
-  return automation_arithmetic(operation, left, right);
+  const VARIANT& left = plain_value(left_operand, left_storage);
+  const VARIANT& right = plain_value(right_operand, right_storage);
+  if (!takes_part_as_number(left) || !takes_part_as_number(right))
+    return automation_arithmetic(operation, left, right);
+  const Number a = *arithmetic_number(left);
+  const Number b = *arithmetic_number(right);
+  return as_variant(in_doubles(a.value, b.value), date_result(a.date, b.date));
 }
 
 }  // namespace
@@ -116,8 +164,8 @@ Variant binary(Operation operation, DoubleOperation&& in_doubles, const VARIANT&
 double to_double(const VARIANT& operand) {
   Variant storage;
   const VARIANT& value = plain_value(operand, storage);
+  if (const std::optional<double> number = number_in(value)) return *number;
   switch (V_VT(&value)) {
-    case VT_R8: return V_R8(&value);
     case VT_NULL: raise(ErrorKind::InvalidUseOfNull);  // oleaut32 calls it a type mismatch
     case VT_ERROR: raise(ErrorKind::TypeMismatch);
     default: return V_R8(&converted(value, VT_R8).get());
@@ -147,19 +195,22 @@ bool to_bool_null_as_false(const VARIANT& operand) {
 }
 
 Variant product(const VARIANT& operand, double factor) {
-  Variant storage;
-  const VARIANT& value = arithmetic_operand(operand, storage);
-  if (is_double_or_empty(value)) return Variant::from_double(as_double(value) * factor);
   const Variant right = Variant::from_double(factor);
-  return automation_arithmetic(VarMul, value, right.get());
+  // The product of a number and a double is a double, a date's included.
+  return binary(VarMul, [](double a, double b) { return a * b; }, [](bool, bool) { return false; }, operand,
+                right.get());
 }
 
+// A date plus a number stays a date; so does a date less a number, while
+// the difference of two dates is a number of days.
 Variant sum(const VARIANT& left, const VARIANT& right) {
-  return binary(VarAdd, [](double a, double b) { return a + b; }, left, right);
+  return binary(VarAdd, [](double a, double b) { return a + b; }, [](bool a, bool b) { return a || b; }, left,
+                right);
 }
 
 Variant difference(const VARIANT& left, const VARIANT& right) {
-  return binary(VarSub, [](double a, double b) { return a - b; }, left, right);
+  return binary(VarSub, [](double a, double b) { return a - b; }, [](bool a, bool b) { return a != b; }, left,
+                right);
 }
 
 }  // namespace quorvel::worksheet

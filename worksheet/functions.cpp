@@ -1,10 +1,12 @@
 #include "worksheet/functions.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <new>
-#include <span>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "geometry/blended.h"
@@ -39,18 +41,29 @@ void hand_over(Variant value, VARIANT* result) {
   if (result) value.move_to(*result);
 }
 
-// ---- selection and points ----
+// ---- points ----
 
-// Every row of the point argument, as the selection table made for a
-// missing condRangeVector selects them. The table is not read back: its
-// flags are all true, and nothing but this call writes to it before the
-// call returns. The first row prepares the reader; after it, rows whose
-// cells are VT_R8 VARIANTs side by side in memory are copied straight.
-PointTable all_points(GridCells& cells, int32_t rows) {
+// Every row of the point argument. An array whose rows start above 1 fails
+// at its first cell before a table sized by its upper bound is asked for;
+// row 1 then prepares the reader. `before_the_rules()` runs once,
+// before the first cell that is not a double in memory, whose value may
+// come from a call into an object; after row 1, rows whose cells are VT_R8
+// VARIANTs side by side in memory, or doubles of a VT_R8 array, are copied
+// straight.
+template <class BeforeTheRules>
+PointTable all_points(GridCells& cells, int32_t rows, BeforeTheRules&& before_the_rules) {
   if (rows <= 0) raise(ErrorKind::SubscriptOutOfRange);
+  bool rules_reached = false;
+  const auto read = [&](int32_t row, int32_t column) {
+    const VARIANT* in_memory = cells.variants_in_column(column, row, row);
+    const bool plain = (in_memory && V_VT(in_memory) == VT_R8) || cells.doubles_in_column(column, row, row);
+    if (!plain && !std::exchange(rules_reached, true)) before_the_rules();
+    return cells.to_double(row, column);
+  };
+  cells.check_index(1, 1);
   PointTable points = allocating([&] { return PointTable(rows); });
-  points[0].x = cells.to_double(1, 1);
-  points[0].y = cells.to_double(1, 2);
+  points[0].x = read(1, 1);
+  points[0].y = read(1, 2);
   const VARIANT* xs = cells.variants_in_column(1, 2, rows);
   const VARIANT* ys = cells.variants_in_column(2, 2, rows);
   const double* x_doubles = cells.doubles_in_column(1, 2, rows);
@@ -63,33 +76,10 @@ PointTable all_points(GridCells& cells, int32_t rows) {
     } else if (x_doubles && y_doubles) {
       point = {x_doubles[k], y_doubles[k]};
     } else {
-      point.x = cells.to_double(i, 1);
-      point.y = cells.to_double(i, 2);
+      point.x = read(i, 1);
+      point.y = read(i, 2);
     }
   }
-  return points;
-}
-
-// The selected rows of the point argument, in row order. The flags are read
-// twice: once to size the table (by the caller), once to fill it.
-PointTable selected_points(GridCells& points_cells, int32_t rows, GridCells& flags,
-                           int32_t selected) {
-  PointTable points;
-  if (selected > 0) points = allocating([&] { return PointTable(selected); });
-  int32_t copied = 0;
-  for (int32_t i = 1; i <= rows; ++i) {
-    if (!flags.to_bool_null_as_false(i, 1)) continue;
-    // A flag that turned true since the count has no row in the table.
-    if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
-    Point& point = points[copied++];
-    point.x = points_cells.to_double(i, 1);
-    point.y = points_cells.to_double(i, 2);
-  }
-  // Nothing selected: there is no hull to build.
-  if (copied == 0) raise(ErrorKind::SubscriptOutOfRange);
-  // Rows whose flag turned false since the count stay at 0, as the table
-  // was allocated.
-  std::fill(points.begin() + copied, points.end(), Point{0, 0});
   return points;
 }
 
@@ -111,67 +101,82 @@ OutlineOptions options_of(const VARIANT* order, const VARIANT* ratio) {
   return options;
 }
 
+// The result from the point table on, with the hull when it was built
+// beforehand.
+void outline_into(std::span<const Point> points, const std::vector<int32_t>* hull, const VARIANT* order,
+                  const VARIANT* ratio, VARIANT* result) {
+  auto statement = [](auto&& step) { skipping(step); };
+  const auto options = [&] { return options_of(order, ratio); };
+  std::optional<VariantTable> outcome = hull ? outline<VariantOps>(points, *hull, options, statement)
+                                             : outline<VariantOps>(points, options, statement);
+  hand_over(outcome ? outcome->release() : Variant(), result);
+}
+
 // The points and their hull when the selection is missing and the points
 // are an array: reading them and building the hull call into nothing but
 // an object a cell may hold (its default member, for its value), so the
 // selection table is made on another thread meanwhile. It reaches `target`
-// before any failure of theirs is raised, as it would have, made first; and
-// a failure to make it comes first. (Only when making it fails has such an
-// object then been asked for its value, which it would not have been.)
-// Nothing when no thread could start: the caller then goes the usual way.
+// before any such call and before any failure of theirs is raised, as it
+// would have, made first; and a failure to make it comes first. So the
+// caller sees what the order of one thread shows. Nothing when no thread
+// could start: the caller then goes the usual way.
 std::optional<std::vector<int32_t>> hull_beside_the_table(const VARIANT& points_argument, int32_t rows,
                                                            VARIANT& target, PointTable& points) {
   SelectionTableMaker table(rows);
   if (!table.started()) return std::nullopt;
+  bool placed = false;
+  const auto place_the_table = [&] {
+    placed = true;
+    table.take().move_to(target);
+  };
   std::optional<std::vector<int32_t>> hull;
   std::exception_ptr failure;
   try {
     GridCells cells(points_argument, rows, 2);
-    points = all_points(cells, rows);
+    points = all_points(cells, rows, place_the_table);
     hull = allocating([&] { return hull_vertices(points.span()); });
   } catch (...) {
     failure = std::current_exception();
   }
-  table.take().move_to(target);
+  if (!placed) place_the_table();
   if (failure) std::rethrow_exception(failure);
   return hull;
 }
 
 }  // namespace
 
+PointTable all_points(GridCells& cells, int32_t rows) {
+  return all_points(cells, rows, [] {});
+}
+
+void quorvel_of_points(std::span<const Point> points, const VARIANT* order, const VARIANT* ratio,
+                       VARIANT* result) {
+  outline_into(points, nullptr, order, ratio, result);
+}
+
 void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VARIANT* ratio,
              VARIANT* result) {
   const VARIANT& points_argument = examined(xyRangeArray);
   const int32_t rows = row_count(points_argument);
-
-  Variant own_selection;  // where the table goes when there is no argument to hold it
-  PointTable points;
-  std::optional<std::vector<int32_t>> hull;  // when built beside the selection table
-  if (is_missing(condRangeVector)) {
-    // The caller's variable receives the table: condRangeVector is by reference.
-    VARIANT& target = condRangeVector ? const_cast<VARIANT&>(examined(condRangeVector)) : own_selection.get();
-    if (rows >= SelectionTableMaker::least_rows && (V_VT(&points_argument) & VT_ARRAY))
-      hull = hull_beside_the_table(points_argument, rows, target, points);
-    if (!hull) {
-      selection_table(rows).move_to(target);
-      GridCells points_cells(points_argument, rows, 2);
-      points = all_points(points_cells, rows);
-    }
-  } else {
+  GridCells points_cells(points_argument, rows, 2);
+  if (!is_missing(condRangeVector)) {
     GridCells flags(examined(condRangeVector), rows, 1);
-    int32_t selected = 0;
-    for (int32_t i = 1; i <= rows; ++i)
-      if (flags.to_bool_null_as_false(i, 1)) ++selected;
-    GridCells points_cells(points_argument, rows, 2);
-    points = selected_points(points_cells, rows, flags, selected);
+    quorvel_on_cells(rows, points_cells, &flags, order, ratio, result);
+    return;
   }
-  auto statement = [](auto&& step) { skipping(step); };
-  const auto options = [&] { return options_of(order, ratio); };
-  std::optional<VariantTable> outcome = hull ? outline<VariantOps>(points.span(), *hull, options, statement)
-                                             : outline<VariantOps>(points.span(), options, statement);
-  hand_over(outcome ? outcome->release() : Variant(), result);
+  // The caller's variable receives the table: condRangeVector is by reference.
+  Variant own_selection;  // where the table goes when there is no argument to hold it
+  VARIANT& target = condRangeVector ? const_cast<VARIANT&>(examined(condRangeVector)) : own_selection.get();
+  if (rows >= SelectionTableMaker::least_rows && (V_VT(&points_argument) & VT_ARRAY)) {
+    PointTable points;
+    if (const auto hull = hull_beside_the_table(points_argument, rows, target, points)) {
+      outline_into(points.span(), &*hull, order, ratio, result);
+      return;
+    }
+  }
+  selection_table(rows).move_to(target);
+  quorvel_on_cells<GridCells, GridCells>(rows, points_cells, nullptr, order, ratio, result);
 }
-
 void blended(VARIANT* polyxyRangeArray, LONG* order, VARIANT* result) {
   if (!order) raise(ErrorKind::TypeMismatch);
   int32_t value = *order;

@@ -20,7 +20,16 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "geometry/error.h"
+#include "geometry/point.h"
+#include "worksheet/cell_reader.h"
+#include "worksheet/grid.h"
 #include "worksheet/host_error.h"
+#include "worksheet/point_table.h"
 
 namespace quorvel::worksheet {
 
@@ -38,5 +47,64 @@ void blended(VARIANT* polyxyRangeArray, LONG* order, VARIANT* result);
 // =distance(PolyxyRangeArray, ratio): the polygon scaled about the mean of
 // its vertices. *ratio is only read.
 void distance(VARIANT* polyxyRangeArray, double* ratio, VARIANT* result);
+
+// ---- =Quorvel for front-ends that read the cells themselves ----
+//
+// The same steps on cell readers (cell_reader.h), for a host that hands its
+// cells over in a form of its own and has no caller's variable to receive a
+// selection table: none is made.
+
+// Every row 1..rows of the point cells, as a missing selection selects them.
+// No rows is a subscript error: there is no point.
+template <CellReader Points>
+PointTable all_points(Points& cells, int32_t rows) {
+  if (rows <= 0) raise(ErrorKind::SubscriptOutOfRange);
+  PointTable points = allocating([&] { return PointTable(rows); });
+  for (int32_t i = 1; i <= rows; ++i) points[i - 1] = {cells.to_double(i, 1), cells.to_double(i, 2)};
+  return points;
+}
+// The same for an Excel Range or an array, reading rows of doubles straight.
+PointTable all_points(GridCells& cells, int32_t rows);
+
+// The rows whose flag is true, in row order. The flags are read twice: once
+// to size the table, once to fill it; the cells of rows not selected are
+// never read. Nothing selected is a subscript error.
+template <CellReader Points, CellReader Flags>
+PointTable selected_points(Points& cells, int32_t rows, Flags& flags) {
+  int32_t selected = 0;
+  for (int32_t i = 1; i <= rows; ++i)
+    if (flags.to_bool_null_as_false(i, 1)) ++selected;
+  PointTable points;
+  if (selected > 0) points = allocating([&] { return PointTable(selected); });
+  int32_t copied = 0;
+  for (int32_t i = 1; i <= rows; ++i) {
+    if (!flags.to_bool_null_as_false(i, 1)) continue;
+    // A flag that turned true since the count has no row in the table.
+    if (copied == selected) raise(ErrorKind::SubscriptOutOfRange);
+    Point& point = points[copied++];
+    point.x = cells.to_double(i, 1);
+    point.y = cells.to_double(i, 2);
+  }
+  if (copied == 0) raise(ErrorKind::SubscriptOutOfRange);
+  // Rows whose flag turned false since the count stay at 0, as the table
+  // was allocated.
+  std::fill(points.begin() + copied, points.end(), Point{0, 0});
+  return points;
+}
+
+// Everything from the point table on: the hull, the closed polygon, then
+// order and ratio as the options step converts them, in the skip mode.
+void quorvel_of_points(std::span<const Point> points, const VARIANT* order, const VARIANT* ratio,
+                       VARIANT* result);
+
+// =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]) on `rows`
+// point rows read through `points`, the selection through `flags` (null:
+// condRangeVector is missing, every row is selected).
+template <CellReader Points, CellReader Flags>
+void quorvel_on_cells(int32_t rows, Points& points, Flags* flags, const VARIANT* order, const VARIANT* ratio,
+                      VARIANT* result) {
+  const PointTable table = flags ? selected_points(points, rows, *flags) : all_points(points, rows);
+  quorvel_of_points(table.span(), order, ratio, result);
+}
 
 }  // namespace quorvel::worksheet

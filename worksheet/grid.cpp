@@ -255,6 +255,12 @@ const VARIANT* GridCells::variant_in_place(int32_t row, int32_t column) {
   }
 }
 
+void GridCells::check_index(int32_t row, int32_t column) {
+  if (!held_array(argument_)) return;
+  prepare();
+  element(row, column);
+}
+
 Variant GridCells::cell(int32_t row, int32_t column) {
   if (const VARIANT* value = variant_in_place(row, column)) {
     // A cell that holds an array is no number, flag or operand; it is not

@@ -81,6 +81,10 @@ class GridCells {
   ~GridCells();
 
   Variant cell(int32_t row, int32_t column);
+  // For an array: fails with the subscript error when (row, column) lies
+  // outside it, as an access would, without reading the cell. Nothing for
+  // other arguments, whose cells are checked by reading them.
+  void check_index(int32_t row, int32_t column);
   // to_double(cell(row, column)) and to_bool_null_as_false(cell(...)); the
   // common cases inline, as they run once per cell of a large argument.
   double to_double(int32_t row, int32_t column) {

@@ -175,13 +175,18 @@ uint64_t element_size(VARTYPE element_type) {
   }
 }
 
-SafeArray create_checked(VARTYPE element_type, SAFEARRAYBOUND* bounds, UINT dimensions) {
+// Whether the API's 32-bit element and byte counts can express the size.
+bool expressible(VARTYPE element_type, const SAFEARRAYBOUND* bounds, UINT dimensions) noexcept {
   uint64_t cells = 1;
   for (UINT d = 0; d < dimensions; ++d) {
     cells *= bounds[d].cElements;  // two factors below 2^32 cannot overflow
-    if (cells > ULONG_MAX) raise(ErrorKind::OutOfMemory);
+    if (cells > ULONG_MAX) return false;
   }
-  if (cells * element_size(element_type) > ULONG_MAX) raise(ErrorKind::OutOfMemory);
+  return cells * element_size(element_type) <= ULONG_MAX;
+}
+
+SafeArray create_checked(VARTYPE element_type, SAFEARRAYBOUND* bounds, UINT dimensions) {
+  if (!expressible(element_type, bounds, dimensions)) raise(ErrorKind::OutOfMemory);
   SAFEARRAY* array = SafeArrayCreate(element_type, dimensions, bounds);
   if (!array) raise(ErrorKind::OutOfMemory);
   return SafeArray(array);
@@ -201,6 +206,15 @@ SafeArray SafeArray::create(VARTYPE element_type, Bounds rows, Bounds columns) {
   // The API takes the bounds leftmost dimension first.
   SAFEARRAYBOUND bounds[2] = {dimension(rows), dimension(columns)};
   return create_checked(element_type, bounds, 2);
+}
+
+bool SafeArray::fits(VARTYPE element_type, Bounds rows, Bounds columns) noexcept {
+  const uint64_t row_count = static_cast<uint64_t>(int64_t{rows.upper} - rows.lower + 1);
+  const uint64_t column_count = static_cast<uint64_t>(int64_t{columns.upper} - columns.lower + 1);
+  if (row_count > ULONG_MAX || column_count > ULONG_MAX) return false;
+  const SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(row_count), rows.lower},
+                                    {static_cast<ULONG>(column_count), columns.lower}};
+  return expressible(element_type, bounds, 2);
 }
 
 SafeArray SafeArray::create(VARTYPE element_type, Bounds elements) {

@@ -115,6 +115,9 @@ class SafeArray {
   static SafeArray create(VARTYPE element_type, Bounds rows, Bounds columns);
   // A one-dimensional array, the same rules.
   static SafeArray create(VARTYPE element_type, Bounds elements);
+  // False when create() is sure to fail with the out-of-memory error for the
+  // size alone, before it asks for memory. Bounds must be in order.
+  static bool fits(VARTYPE element_type, Bounds rows, Bounds columns) noexcept;
 
   SAFEARRAY* get() const noexcept { return array_; }
   // The address a VT_BYREF | VT_ARRAY VARIANT refers to.

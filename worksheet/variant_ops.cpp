@@ -7,6 +7,10 @@ namespace quorvel::worksheet {
 VariantTable::VariantTable(int32_t rows)
     : rows_(rows), array_(SafeArray::create(VT_VARIANT, {1, rows}, {1, 2})) {}
 
+bool VariantTable::too_large(int32_t rows) noexcept {
+  return rows >= 1 && !SafeArray::fits(VT_VARIANT, {1, rows}, {1, 2});
+}
+
 VARIANT& VariantTable::at(int32_t row, int32_t column) {
   if (!array_.get()) raise(ErrorKind::SubscriptOutOfRange);
   // The table is ours and neither resized nor destroyed while an element is

@@ -20,6 +20,8 @@ class VariantTable {
   // rows below 1 fails with a subscript error, a size that cannot be had
   // with the out-of-memory error.
   explicit VariantTable(int32_t rows);
+  // True when a table of `rows` rows is beyond what an array can hold.
+  static bool too_large(int32_t rows) noexcept;
 
   int32_t rows() const noexcept { return rows_; }
   // Element (row, column); an index outside the table is a subscript error.
@@ -57,6 +59,7 @@ struct VariantOps {
     return cells.cell(row, column);
   }
   static Table make_table(int32_t rows) { return VariantTable(rows); }
+  static bool table_too_large(int32_t rows) { return VariantTable::too_large(rows); }
   static Variant product(const Variant& value, double factor) {
     return worksheet::product(value.get(), factor);
   }

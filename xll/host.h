@@ -41,7 +41,8 @@ class HostValue {
 class Text {
  public:
   explicit Text(std::wstring_view text);
-  Text(const Text& other) : Text(std::wstring_view(other.characters_).substr(1)) {}
+  // Not copied: the value points into the characters.
+  Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
   XLOPER12* get() noexcept { return &value_; }
 

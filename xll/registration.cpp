@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <deque>
 #include <utility>
 
 #include "xll/host.h"
@@ -30,14 +31,10 @@ struct Locked {
 // xlfRegister with the add-in's path and `info`, as a worksheet function
 // with its help, or as a hidden command; the register id, or 0.
 double register_one(XLOPER12* path, const FunctionInfo& info, double macro_type) {
-  std::vector<Text> texts;
-  texts.reserve(8 + info.argument_help.size());
+  // A deque: its texts never move once made.
+  std::deque<Text> texts;
   for (std::wstring_view text : {info.export_name, info.type_text, info.name, info.argument_names})
     texts.emplace_back(text);
-  XLOPER12 type = number(macro_type);
-  std::vector<XLOPER12*> arguments{path};
-  for (Text& text : texts) arguments.push_back(text.get());
-  arguments.push_back(&type);
   if (macro_type == macro_function) {
     // Category, shortcut, help topic, the function's help, each argument's;
     // then an empty one, as the Function Wizard may cut the last help short.
@@ -45,8 +42,14 @@ double register_one(XLOPER12* path, const FunctionInfo& info, double macro_type)
       texts.emplace_back(text);
     for (std::wstring_view text : info.argument_help) texts.emplace_back(text);
     texts.emplace_back(std::wstring_view());
-    for (size_t i = 4; i < texts.size(); ++i) arguments.push_back(texts[i].get());
   }
+  XLOPER12 type = number(macro_type);
+  std::vector<XLOPER12*> arguments{path};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i == 4) arguments.push_back(&type);  // after the argument names
+    arguments.push_back(texts[i].get());
+  }
+  if (texts.size() == 4) arguments.push_back(&type);
   HostValue id;
   if (id.call(xlfRegister, std::move(arguments)) != xlretSuccess) return 0;
   return type_of(id.get()) == xltypeNum ? id.get().val.num : 0;
@@ -82,8 +85,8 @@ const std::vector<FunctionInfo>& functions() {
       {L"xll_quorvel", L"QUUUU$", L"Quorvel", L"xyRangeArray,condRangeVector,order,ratio",
        L"The convex hull of the selected points as a closed polygon (x, y rows, the last repeating the first), "
        L"smoothed and scaled on request.",
-       {L"The points: x in the first column, y in the second, one point per row. A one-column range takes y "
-        L"from the column to its right.",
+       {L"Required: the points, x in the first column and y in the second, one point per row. A one-column "
+        L"range takes y from the column to its right.",
         L"Optional: one selection flag per point row in its first column; TRUE or a non-zero number selects "
         L"the row. Omitted: every row is selected.",
         L"Optional: the number of points the blended curve inserts into each hull edge. Omitted or 0: no "
@@ -93,12 +96,12 @@ const std::vector<FunctionInfo>& functions() {
       {L"xll_blended", L"QUU$", L"Blended", L"PolyxyRangeArray,order",
        L"A closed curve through every vertex of a closed polygon: each edge gets order further points on the "
        L"cubic Lagrange interpolant of four consecutive vertices.",
-       {L"The closed polygon: x, y rows whose last row repeats the first, as Quorvel returns it.",
+       {L"Required: the closed polygon, x and y rows whose last row repeats the first, as Quorvel returns it.",
         L"Required: the number of points inserted into each edge (0 gives the polygon's own vertices)."}},
       {L"xll_distance", L"QUU$", L"distance", L"PolyxyRangeArray,ratio",
        L"A closed polygon scaled by ratio about the arithmetic mean of its vertices (the closing row not "
        L"counted).",
-       {L"The closed polygon: x, y rows whose last row repeats the first, as Quorvel returns it.",
+       {L"Required: the closed polygon, x and y rows whose last row repeats the first, as Quorvel returns it.",
         L"Required: the scaling ratio (1 keeps the polygon, 0.5 halves it, 0 puts every row on the mean)."}},
   };
   return table;
