@@ -59,8 +59,9 @@ echo.
 set /p "arch=Type x86 or x64 and press Enter: "
 
 :chosen
-if /i "%arch%"=="x86" goto known
-if /i "%arch%"=="x64" goto known
+rem In the folder's spelling, which the start entry and uninstall.cmd see.
+if /i "%arch%"=="x86" set "arch=x86"& goto known
+if /i "%arch%"=="x64" set "arch=x64"& goto known
 echo Unknown choice "%arch%": x86 is for 32-bit Excel, x64 for 64-bit Excel.
 set "status=2"
 goto finish

@@ -18,8 +18,9 @@ set "removed="
 if "%choice%"=="" goto everything
 if /i "%choice%"=="com" goto com
 if /i "%choice%"=="xll" goto xll
-if /i "%choice%"=="x86" goto one
-if /i "%choice%"=="x64" goto one
+rem The build in the folder's spelling, which the registration holds.
+if /i "%choice%"=="x86" set "choice=x86"& goto one
+if /i "%choice%"=="x64" set "choice=x64"& goto one
 echo Unknown choice "%choice%": x86 is for 32-bit Excel, x64 for 64-bit Excel,
 echo com removes the COM add-in, xll the XLL.
 exit /b 2
