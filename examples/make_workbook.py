@@ -1,7 +1,13 @@
 #!/usr/bin/python3
 """Writes Quorvel-sample.xlsx, the sample workbook of the release archive.
 
-    make_workbook.py --tool QUORVEL --points points.csv --output Quorvel-sample.xlsx
+    make_workbook.py --tool QUORVEL --points points.csv --output Quorvel-sample.xlsx [--xll]
+
+With --xll the workbook holds the same formulas as a workbook file holds the
+calls of an XLL's functions, with the prefix _xll. before the function's name
+(=_xll.Quorvel(A2:B301)): Excel binds such a call to the function an open XLL
+registered under that name. Everything else, the cached values included, is
+the same, but for the read-me sheet's steps, which install the XLL.
 
 Sheet "Sample" holds the points of points.csv in A2:B301 with a selection
 flag in column C, and four array formulas of the add-in over them (the hull,
@@ -43,12 +49,14 @@ SELECTED_ROWS = 236    # the main cloud of points.csv (see make_points.py); then
 # engine when it opens it, which would replace the cached outlines with
 # #NAME? where the add-in is not installed yet.
 CALC_ID = 191029
+XLL_PREFIX = '_xll.'
 
 
 class Block:
     """One array formula and the rows of its result."""
 
     def __init__(self, title, formula, tool_arguments, column, colour, dash=None):
+        # formula: as typed, the way the read-me and the label below it show it
         self.title, self.formula, self.tool_arguments = title, formula, tool_arguments
         self.column, self.colour, self.dash = column, colour, dash
         self.rows = []
@@ -113,7 +121,12 @@ def axis_bounds(values, step=10.0):
     return math.floor((low - pad) / step) * step, math.ceil((high + pad) / step) * step
 
 
-def write_sample_sheet(workbook, points, flags, result):
+def stored_formula(formula, xll):
+    """The formula as the workbook file holds it."""
+    return '=' + XLL_PREFIX + formula[1:] if xll else formula
+
+
+def write_sample_sheet(workbook, points, flags, result, xll):
     sheet = workbook.add_worksheet(SHEET)
     bold = workbook.add_format({'bold': True})
     sheet.write_row(0, 0, ['x', 'y', 'selected'], bold)
@@ -124,7 +137,7 @@ def write_sample_sheet(workbook, points, flags, result):
     for block in result:
         sheet.write_row(0, block.column, [block.title + ': x', 'y'], bold)
         first_x = block.rows[0][0]
-        sheet.write_array_formula(block.cell_range(), block.formula, None, first_x)
+        sheet.write_array_formula(block.cell_range(), stored_formula(block.formula, xll), None, first_x)
         # The other cells of the block hold only values; their exact text is
         # set in the package afterwards (fix_cached_values).
         for r, row in enumerate(block.rows, start=FIRST_ROW):
@@ -179,21 +192,41 @@ def add_chart(workbook, sheet, points, result):
     sheet.insert_chart(FIRST_ROW + 33, 4, chart)
 
 
-READ_ME = [
+# The read-me sheet: the same for both workbooks but for how to install the
+# add-in and what #NAME? means.
+READ_ME_INTRO = [
     ('Quorvel Functions: the sample workbook', 'title'),
     ('', None),
     ('The sheet "Sample" holds 300 points (x in column A, y in column B) and four outlines around them,', None),
     ('each an array formula of the add-in. The values you see were computed by the add-in and saved with', None),
     ('the workbook, so they show before the add-in is installed; once it is, Excel recalculates them.', None),
+]
+INSTALL_COM = [
+    ('This workbook is for the COM add-in, Quorvel.dll; Quorvel-sample-xll.xlsx is the one for the XLL.', None),
     ('', None),
     ('Installing the add-in', 'heading'),
     ('1. Close Excel. In the folder this workbook came in, run install.cmd. It picks the build that matches', None),
     ('   your Excel (x86 for 32-bit Excel, x64 for 64-bit Excel) and says which; "install.cmd x86" or', None),
     ('   "install.cmd x64" chooses yourself. Keep the folder where it is: Excel loads the DLL from there.', None),
-    ('2. In Excel: File > Options > Add-ins, Manage: Excel Add-ins, Go..., Automation...,', None),
-    ('   choose Quorvel.QuorvelFunctions, OK.', None),
+    ('2. Start Excel: it opens the add-in at every start. Should the formulas show #NAME? after step 3:', None),
+    ('   File > Options > Add-ins, Manage: Excel Add-ins, Go..., Automation..., Quorvel.QuorvelFunctions, OK.', None),
     ('3. Press Ctrl+Alt+F9 to recalculate the outlines through the add-in.', None),
     ('To remove it: close Excel and run uninstall.cmd.', None),
+]
+INSTALL_XLL = [
+    ('This workbook is for the XLL, Quorvel.xll; Quorvel-sample.xlsx is the one for the COM add-in.', None),
+    ('', None),
+    ('Installing the XLL', 'heading'),
+    ('1. If you downloaded the archive, first unblock it: right-click it, Properties, tick Unblock, OK.', None),
+    ('   Excel does not open an XLL that came from the internet.', None),
+    ('2. Close Excel. In the folder this workbook came in, run "install.cmd xll". It picks the build that', None),
+    ('   matches your Excel (x86 for 32-bit Excel, x64 for 64-bit Excel) and says which; "install.cmd xll', None),
+    ('   x86" or "install.cmd xll x64" chooses yourself. Keep the folder where it is: Excel opens the XLL', None),
+    ('   from there. It replaces the COM add-in if that was installed: both have the same functions.', None),
+    ('3. Start Excel: it opens the XLL at every start. Press Ctrl+Alt+F9 to recalculate the outlines.', None),
+    ('To remove it: close Excel and run uninstall.cmd.', None),
+]
+READ_ME_FORMULAS = [
     ('', None),
     ('Entering the formulas', 'heading'),
     ('Each function returns a block two columns wide (x, y); its last row repeats the first.', None),
@@ -211,7 +244,15 @@ READ_ME = [
     ('outline follow.', None),
     ('', None),
     ('What the errors mean', 'heading'),
+]
+NAME_ERROR_COM = [
     ('#NAME?   the add-in is not enabled (step 2 above), or the installed build does not match Excel.', None),
+]
+NAME_ERROR_XLL = [
+    ('#NAME?   Excel did not open the XLL: it is blocked (step 1 above), not installed, or the installed', None),
+    ('         build does not match Excel.', None),
+]
+READ_ME_ERRORS = [
     ('#VALUE!  from Quorvel: a selected point holds text that is not a number, or an error value; no row', None),
     ('         is selected; or the hull has more than 128 vertices (many points on a circle, for example).', None),
     ('         From Blended: a vertex holds text that is not a number, or an error value; an order below 0,', None),
@@ -222,12 +263,17 @@ READ_ME = [
 ]
 
 
-def write_read_me(workbook):
+def read_me(xll):
+    return (READ_ME_INTRO + (INSTALL_XLL if xll else INSTALL_COM) + READ_ME_FORMULAS +
+            (NAME_ERROR_XLL if xll else NAME_ERROR_COM) + READ_ME_ERRORS)
+
+
+def write_read_me(workbook, xll):
     sheet = workbook.add_worksheet('Read me')
     styles = {'title': workbook.add_format({'bold': True, 'font_size': 14}),
               'heading': workbook.add_format({'bold': True})}
     sheet.set_column(0, 0, 110)
-    for r, (text, style) in enumerate(READ_ME):
+    for r, (text, style) in enumerate(read_me(xll)):
         if text:
             sheet.write_string(r, 0, text, styles.get(style))
 
@@ -302,6 +348,7 @@ def main():
     parser.add_argument('--tool', required=True, help='the quorvel command-line tool')
     parser.add_argument('--points', required=True, help='the sample points (CSV, x,y with a header)')
     parser.add_argument('--output', required=True)
+    parser.add_argument('--xll', action='store_true', help="the formulas as a file holds the XLL's")
     args = parser.parse_args()
 
     points = read_points(args.points)
@@ -313,9 +360,9 @@ def main():
     workbook = xlsxwriter.Workbook(temporary)
     workbook.set_calc_mode('auto', CALC_ID)
     workbook.set_properties({'title': 'Quorvel Functions: sample workbook'})
-    sheet = write_sample_sheet(workbook, points, flags, result)
+    sheet = write_sample_sheet(workbook, points, flags, result, args.xll)
     add_chart(workbook, sheet, points, result)
-    write_read_me(workbook)
+    write_read_me(workbook, args.xll)
     workbook.close()
 
     point_texts = {}

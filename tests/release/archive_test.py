@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Unpacks the release archive as a user would and checks what is in it.
 
-    archive_test.py --archive ZIP --unpack DIR --source-dir DIR --x86 DLL --x64 DLL
+    archive_test.py --archive ZIP --unpack DIR --source-dir DIR --x86 DLL --x64 DLL --x86-xll XLL --x64-xll XLL
 
 The archive holds one folder, named as the archive, with exactly the files
-below: the two builds of the DLL (each the build's own file, of its machine
-type), the scripts with the CR LF line ends Windows' cmd needs, the sample
-workbook and the sample points. DIR is replaced by the unpacked folder, which
-the other release tests use.
+below: the two builds of the COM add-in's DLL and of the XLL (each the
+build's own file, of its machine type), the scripts with the CR LF line ends
+Windows' cmd needs, the sample workbooks (one with the formulas as the COM
+add-in's, one as the XLL's) and the sample points. DIR is replaced by the
+unpacked folder, which the other release tests use.
 """
 import argparse
 import os
@@ -18,8 +19,8 @@ import zipfile
 
 from verdict import Failures
 
-FILES = ['x86/Quorvel.dll', 'x64/Quorvel.dll', 'x86/Quorvel.xll', 'x64/Quorvel.xll', 'install.cmd', 'uninstall.cmd', 'README.txt',
-         'Quorvel-sample.xlsx', 'points.csv']
+FILES = ['x86/Quorvel.dll', 'x64/Quorvel.dll', 'x86/Quorvel.xll', 'x64/Quorvel.xll', 'install.cmd', 'uninstall.cmd',
+         'README.txt', 'Quorvel-sample.xlsx', 'Quorvel-sample-xll.xlsx', 'points.csv']
 MACHINES = {'x86': 0x14c, 'x64': 0x8664}
 
 
@@ -37,6 +38,8 @@ def main():
     parser.add_argument('--source-dir', required=True)
     parser.add_argument('--x86', required=True)
     parser.add_argument('--x64', required=True)
+    parser.add_argument('--x86-xll', required=True)
+    parser.add_argument('--x64-xll', required=True)
     args = parser.parse_args()
     failures = Failures()
 
@@ -58,13 +61,16 @@ def main():
         with open(path, 'rb') as f:
             return f.read()
 
-    for arch, built in (('x86', args.x86), ('x64', args.x64)):
-        dll = read(arch + '/Quorvel.dll')
+    builds = [('x86/Quorvel.dll', args.x86), ('x64/Quorvel.dll', args.x64),
+              ('x86/Quorvel.xll', args.x86_xll), ('x64/Quorvel.xll', args.x64_xll)]
+    for name, built in builds:
+        shipped = read(name)
         with open(built, 'rb') as f:
-            if dll != f.read():
-                failures.add('%s/Quorvel.dll is not the file %s' % (arch, built))
-        if dll is not None and pe_machine(dll) != MACHINES[arch]:
-            failures.add('%s/Quorvel.dll is not a DLL for %s' % (arch, arch))
+            if shipped != f.read():
+                failures.add('%s is not the file %s' % (name, built))
+        arch = name.split('/')[0]
+        if shipped is not None and pe_machine(shipped) != MACHINES[arch]:
+            failures.add('%s is not a DLL for %s' % (name, arch))
     for name in ('install.cmd', 'uninstall.cmd', 'README.txt'):
         text = read(name) or b''
         if not text or text.count(b'\n') != text.count(b'\r\n'):
@@ -72,8 +78,9 @@ def main():
     with open(os.path.join(args.source_dir, 'examples', 'points.csv'), 'rb') as f:
         if read('points.csv') != f.read():
             failures.add('points.csv is not examples/points.csv')
-    if not (read('Quorvel-sample.xlsx') or b'').startswith(b'PK'):
-        failures.add('Quorvel-sample.xlsx is not a zip package')
+    for name in ('Quorvel-sample.xlsx', 'Quorvel-sample-xll.xlsx'):
+        if not (read(name) or b'').startswith(b'PK'):
+            failures.add('%s is not a zip package' % name)
 
     return failures.verdict(os.path.basename(args.archive))
 

@@ -2,12 +2,16 @@
 """Opens the sample workbook with LibreOffice, headless, as a check that a
 spreadsheet program other than Excel reads the package as it stands.
 
-    libreoffice_test.py --workbook XLSX --points CSV --work DIR
+    libreoffice_test.py --workbook XLSX --points CSV --work DIR [--xll]
 
 Prints the workbook to PDF (every sheet and the chart), then saves its first
 sheet as CSV and compares that with the sample points: the points and flags
 as they were written, and the formula blocks present. LibreOffice does not
-know the add-in's functions and shows #NAME? in their cells: expected.
+know the add-in's functions and shows #NAME? in their cells: expected. Saved
+once more as CSV with the formulas instead of the values, the first cell of
+each block holds the array formula as written, with the prefix _xll. of an
+XLL function's call in the workbook for the XLL (--xll); LibreOffice writes
+the function names it does not know in lower case.
 """
 import argparse
 import csv
@@ -18,17 +22,26 @@ import subprocess
 import sys
 
 from verdict import Failures
+from workbook_test import FORMULAS, stored
+
+# LibreOffice's CSV export: comma, double quotes, UTF-8, from the first
+# line, standard cell format, language, quoted as text, detected numbers,
+# contents not as shown, and the tenth option: formulas instead of values.
+FORMULA_CSV = 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,true'
 
 
-def convert(workbook, target, work):
+def convert(workbook, target, work, folder=None):
     """Runs LibreOffice with a profile of its own in WORK, so that no other
-    instance (or a user's settings) interferes; returns the output file."""
+    instance (or a user's settings) interferes; returns the output file, in
+    FOLDER of WORK if given."""
     log = os.path.join(work, 'log')
+    outdir = os.path.join(work, folder) if folder else work
     with open(log, 'w') as out:
         subprocess.run(['soffice', '--headless', '--norestore', '-env:UserInstallation=file://' + work + '/profile',
-                        '--convert-to', target, '--outdir', work, workbook],
+                        '--convert-to', target, '--outdir', outdir, workbook],
                        stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=False, timeout=240)
-    result = os.path.join(work, os.path.splitext(os.path.basename(workbook))[0] + '.' + target)
+    extension = target.split(':')[0]
+    result = os.path.join(outdir, os.path.splitext(os.path.basename(workbook))[0] + '.' + extension)
     if not os.path.isfile(result) or os.path.getsize(result) == 0:
         with open(log) as f:
             print(f.read())
@@ -41,6 +54,7 @@ def main():
     parser.add_argument('--workbook', required=True)
     parser.add_argument('--points', required=True)
     parser.add_argument('--work', required=True)
+    parser.add_argument('--xll', action='store_true')
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
@@ -75,6 +89,19 @@ def main():
             failures.add('LibreOffice shows nothing in the first formula block')
     else:
         failures.add('LibreOffice did not save the first sheet as CSV')
+
+    table = convert(args.workbook, FORMULA_CSV, work, 'formulas')
+    if table:
+        with open(table, newline='') as f:
+            rows = list(csv.reader(f))
+        for corner, typed, _ in FORMULAS:
+            column, row = ord(corner[0]) - ord('A'), int(corner[1:]) - 1
+            read = rows[row][column] if row < len(rows) and column < len(rows[row]) else None
+            written = '{%s}' % stored(typed, args.xll)
+            if read is None or read.lower() != written.lower():
+                failures.add('LibreOffice reads %r in %s, not %r' % (read, corner, written))
+    else:
+        failures.add('LibreOffice did not save the formulas of the first sheet as CSV')
 
     return failures.verdict('%s through LibreOffice (%d pages of PDF)' % (os.path.basename(args.workbook), pages))
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads the sample workbook back as a spreadsheet program would.
 
-    workbook_test.py --workbook XLSX --tool QUORVEL --points CSV
+    workbook_test.py --workbook XLSX --tool QUORVEL --points CSV [--xll --same-values-as XLSX]
 
 With openpyxl: the points and flags of sheet "Sample" are those of the CSV;
 each formula is an array formula over a block of exactly its result's size,
@@ -10,6 +10,11 @@ tool gives for the points and flags read back from the sheet; the chart is an
 XY scatter whose series are the points and the formula blocks. From the
 package itself: every part is well-formed XML, and the workbook does not ask
 for a full calculation on load.
+
+With --xll the workbook is the one for the XLL: its formulas carry the prefix
+_xll. before the function's name, as Excel saves an XLL function's call; its
+read-me sheet installs the XLL; and every cell of sheet "Sample" holds the
+same value (numbers to the bit) as in the workbook --same-values-as names.
 """
 import argparse
 import csv
@@ -35,6 +40,12 @@ FORMULAS = [
     ('N2', '=Quorvel(A2:B301,C2:C301)', ['--select']),
 ]
 MAIN = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+XLL_PREFIX = '_xll.'
+
+
+def stored(formula, xll):
+    """FORMULA as typed, the way the workbook file holds it."""
+    return '=' + XLL_PREFIX + formula[1:] if xll else formula
 
 
 def bits(value):
@@ -60,6 +71,8 @@ def main():
     parser.add_argument('--workbook', required=True)
     parser.add_argument('--tool', required=True)
     parser.add_argument('--points', required=True)
+    parser.add_argument('--xll', action='store_true')
+    parser.add_argument('--same-values-as')
     args = parser.parse_args()
     failures = Failures()
     check = failures.check
@@ -94,8 +107,9 @@ def main():
 
     blocks = []
     with tempfile.TemporaryDirectory() as work:
-        for corner, formula, arguments in FORMULAS:
+        for corner, typed, arguments in FORMULAS:
             expected = tool_rows(args.tool, arguments, points, flags, work)
+            formula = stored(typed, args.xll)
             check(formulas[corner].value == formula, '%s holds %r, not %r' % (corner, formulas[corner].value, formula))
             attributes = formulas.formula_attributes.get(corner, {})
             ref = attributes.get('ref', corner)
@@ -123,7 +137,20 @@ def main():
                            '%s!$%s$%d:$%s$%d' % (SHEET, y, min_row, y, max_row)))
         check(series == wanted, 'the chart series are %s\n  expected %s' % (series, wanted))
 
+    install = 'install.cmd xll' if args.xll else 'install.cmd x86'
+    read_me = '\n'.join(str(row[0].value) for row in formulas.parent['Read me'].iter_rows() if row[0].value)
+    check(install in read_me, 'the read-me sheet does not say to run %s' % install)
+    if args.same_values_as:
+        other = openpyxl.load_workbook(args.same_values_as, data_only=True)[SHEET]
+        check(sheet_values(values) == sheet_values(other),
+              'the values of sheet %s are not those of %s' % (SHEET, args.same_values_as))
+
     return failures.verdict(os.path.basename(args.workbook))
+
+
+def sheet_values(sheet):
+    """Every cell's value, numbers by their bits."""
+    return [[bits(v) if isinstance(v, float) else v for v in row] for row in sheet.iter_rows(values_only=True)]
 
 
 if __name__ == '__main__':
