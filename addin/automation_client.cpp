@@ -21,7 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "automation/holders.h"
+
 namespace {
+
+using quorvel::automation::ComRef;
+using quorvel::automation::ExceptionRecord;
+using quorvel::automation::SafeArray;
+using quorvel::automation::Variant;
 
 struct Point {
   double x, y;
@@ -74,20 +81,16 @@ std::optional<std::vector<Point>> read_points(const std::string& file) {
 
 // The points as Excel passes a two-column block: a 2-D array of VARIANT,
 // rows 1..n by columns 1..2, each a double.
-SAFEARRAY* point_array(const std::vector<Point>& points) {
-  SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(points.size()), 1}, {2, 1}};
-  SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
-  if (!array) return nullptr;
+Variant point_array(const std::vector<Point>& points) {
+  SafeArray array = SafeArray::create(VT_VARIANT, {1, static_cast<int32_t>(points.size())}, {1, 2});
   for (size_t i = 0; i < points.size(); ++i) {
     for (LONG column = 1; column <= 2; ++column) {
       LONG index[2] = {static_cast<LONG>(i + 1), column};
-      VARIANT cell;
-      cell.vt = VT_R8;
-      cell.dblVal = column == 1 ? points[i].x : points[i].y;
-      SafeArrayPutElement(array, index, &cell);
+      Variant cell = Variant::from_double(column == 1 ? points[i].x : points[i].y);
+      SafeArrayPutElement(array.get(), index, &cell.get());
     }
   }
-  return array;
+  return Variant::owning_array(array.release(), VT_VARIANT);
 }
 
 std::string shortest(double value) {
@@ -98,19 +101,12 @@ std::string shortest(double value) {
 
 std::string element_text(SAFEARRAY* array, LONG row, LONG column) {
   LONG index[2] = {row, column};
-  VARIANT element;
-  VariantInit(&element);
-  if (FAILED(SafeArrayGetElement(array, index, &element))) return "?";
-  std::string text;
-  if (element.vt == VT_R8) {
-    text = shortest(element.dblVal);
-  } else if (element.vt != VT_EMPTY) {
-    VARIANT number;
-    VariantInit(&number);
-    text = SUCCEEDED(VariantChangeType(&number, &element, 0, VT_R8)) ? shortest(number.dblVal) : "?";
-  }
-  VariantClear(&element);
-  return text;
+  Variant element;
+  if (FAILED(SafeArrayGetElement(array, index, element.out()))) return "?";
+  if (element.type() == VT_R8) return shortest(element.get().dblVal);
+  if (element.type() == VT_EMPTY) return "";
+  Variant number;
+  return SUCCEEDED(VariantChangeType(number.out(), &element.get(), 0, VT_R8)) ? shortest(number.get().dblVal) : "?";
 }
 
 int print_result(const VARIANT& result) {
@@ -141,8 +137,8 @@ int call_quorvel(const Request& request, const std::vector<Point>& points) {
     std::fprintf(stderr, "Quorvel.QuorvelFunctions is not registered (0x%08lx)\n", static_cast<unsigned long>(hr));
     return 1;
   }
-  IDispatch* functions = nullptr;
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&functions));
+  ComRef<IDispatch> functions;
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(functions.out()));
   if (FAILED(hr)) {
     std::fprintf(stderr, "cannot create Quorvel.QuorvelFunctions (0x%08lx)\n", static_cast<unsigned long>(hr));
     return 1;
@@ -152,38 +148,30 @@ int call_quorvel(const Request& request, const std::vector<Point>& points) {
   hr = functions->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names), 3, LOCALE_USER_DEFAULT, ids);
   if (FAILED(hr)) {
     std::fprintf(stderr, "GetIDsOfNames failed (0x%08lx)\n", static_cast<unsigned long>(hr));
-    functions->Release();
     return 1;
   }
 
-  // rgvarg holds the named arguments first, then the positional one.
-  VARIANT arguments[3];
+  // rgvarg holds the named arguments first, then the positional one; a
+  // Variant is laid out as a VARIANT.
+  Variant arguments[3];
   DISPID named[2];
   UINT named_count = 0;
   if (request.order) {
-    VariantInit(&arguments[named_count]);
-    arguments[named_count].vt = VT_I4;
-    arguments[named_count].lVal = *request.order;
+    arguments[named_count] = Variant::from_int32(*request.order);
     named[named_count++] = ids[1];
   }
   if (request.ratio) {
-    VariantInit(&arguments[named_count]);
-    arguments[named_count].vt = VT_R8;
-    arguments[named_count].dblVal = *request.ratio;
+    arguments[named_count] = Variant::from_double(*request.ratio);
     named[named_count++] = ids[2];
   }
-  VARIANT& table = arguments[named_count];
-  VariantInit(&table);
-  table.vt = VT_ARRAY | VT_VARIANT;
-  table.parray = point_array(points);
-  DISPPARAMS params = {arguments, named, named_count + 1, named_count};
+  arguments[named_count] = point_array(points);
+  DISPPARAMS params = {&arguments[0].get(), named, named_count + 1, named_count};
 
-  VARIANT result;
-  VariantInit(&result);
-  EXCEPINFO exception{};
+  Variant result;
+  ExceptionRecord exception;
   UINT argument_error = 0;
-  hr = functions->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception,
-                         &argument_error);
+  hr = functions->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result.out(),
+                         exception.get(), &argument_error);
   int status = 0;
   if (hr == DISP_E_EXCEPTION) {
     std::fprintf(stderr, "error %ld: %s\n", static_cast<long>(exception.scode & 0xFFFF),
@@ -193,14 +181,8 @@ int call_quorvel(const Request& request, const std::vector<Point>& points) {
     std::fprintf(stderr, "Invoke failed (0x%08lx)\n", static_cast<unsigned long>(hr));
     status = 1;
   } else {
-    status = print_result(result);
+    status = print_result(result.get());
   }
-  SysFreeString(exception.bstrDescription);
-  SysFreeString(exception.bstrSource);
-  SysFreeString(exception.bstrHelpFile);
-  VariantClear(&result);
-  VariantClear(&table);
-  functions->Release();
   return status;
 }
 

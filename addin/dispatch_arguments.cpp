@@ -9,8 +9,8 @@ namespace quorvel::addin {
 
 namespace {
 
-using worksheet::ComRef;
-using worksheet::Variant;
+using automation::ComRef;
+using automation::Variant;
 
 // The VARIANT a chain of VT_BYREF|VT_VARIANT references starting at
 // `argument` ends in (the argument itself when it is none), or null with the
@@ -243,8 +243,8 @@ HRESULT DispatchArguments::write_back(UINT* argument_error) {
     VARIANT& value = converted.get();
     if (holder.typed == VT_BSTR) {
       BSTR* text = static_cast<BSTR*>(holder.storage);
-      SysFreeString(*text);
-      *text = std::exchange(V_BSTR(&value), nullptr);
+      // The caller's old text is freed as the new one takes its place.
+      const automation::Bstr replaced = automation::Bstr::adopt(std::exchange(*text, std::exchange(V_BSTR(&value), nullptr)));
     } else if (holder.typed == VT_DECIMAL) {
       // The DECIMAL of a VARIANT overlays its type field; the caller's
       // reserved word stays as it was.

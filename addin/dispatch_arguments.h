@@ -33,7 +33,7 @@
 
 #include <vector>
 
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::addin {
 
@@ -73,13 +73,13 @@ class DispatchArguments {
   struct WriteBack {
     UINT index;                 // into the caller's rgvarg
     Holder holder;
-    worksheet::Variant* copy;   // what the method received and may have changed
+    automation::Variant* copy;   // what the method received and may have changed
     VARIANT before;             // the copy's value before the call (a number)
   };
 
   // A caller's value lent to a VARIANT* parameter as a bitwise copy.
   struct Lent {
-    worksheet::Variant* copy;
+    automation::Variant* copy;
     VARIANT original;
   };
 
@@ -87,11 +87,11 @@ class DispatchArguments {
   HRESULT check_list(UINT* argument_error) const;
   HRESULT prepare_variant(UINT index);
   HRESULT prepare_scalar(UINT index, VARTYPE target);
-  worksheet::Variant& new_copy();
+  automation::Variant& new_copy();
 
   const DISPPARAMS& caller_;
   std::vector<VARIANTARG> arguments_;
-  std::vector<worksheet::Variant> copies_;  // reserved once: the prepared list points into it
+  std::vector<automation::Variant> copies_;  // reserved once: the prepared list points into it
   std::vector<WriteBack> write_backs_;
   std::vector<Lent> lent_;
   std::vector<Parameter> parameters_;

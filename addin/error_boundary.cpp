@@ -7,11 +7,11 @@
 #include "geometry/error.h"
 #include "worksheet/functions.h"
 #include "worksheet/macro_errors.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::addin {
 
-using worksheet::ComRef;
+using automation::ComRef;
 
 HRESULT report_failure(HRESULT hr, const wchar_t* description, const wchar_t* source) noexcept {
   ICreateErrorInfo* creating = nullptr;
@@ -52,7 +52,7 @@ HRESULT failure_from_current_exception() noexcept {
     throw;
   } catch (const Error& error) {
     return report_macro_error(error);
-  } catch (const worksheet::HostError& error) {
+  } catch (const automation::HostError& error) {
     // A host that failed without a failure code still failed the call.
     const HRESULT hr = FAILED(error.hresult()) ? error.hresult() : E_FAIL;
     const wchar_t* source = error.source().empty() ? error_source : error.source().c_str();

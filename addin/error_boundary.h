@@ -41,7 +41,7 @@ HRESULT report_failure(HRESULT hr, const wchar_t* description, const wchar_t* so
 
 // Maps the exception being handled to an HRESULT and error information:
 //   quorvel::Error              -> 0x800A0000 + its number, its English text
-//   worksheet::HostError        -> the host's HRESULT, text and source
+//   automation::HostError        -> the host's HRESULT, text and source
 //   std::bad_alloc              -> the out-of-memory error (7)
 //   anything else               -> E_UNEXPECTED
 // Call only inside a catch block.

@@ -5,14 +5,14 @@
 #include "addin/dispatch_arguments.h"
 #include "addin/error_boundary.h"
 #include "addin/module.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::addin {
 
 namespace {
 
-using worksheet::ComRef;
-using worksheet::Variant;
+using automation::ComRef;
+using automation::Variant;
 
 // The member ids quorvel.idl gives the three methods.
 constexpr DISPID dispatch_id_quorvel = 0x60030001;
@@ -73,11 +73,7 @@ HRESULT FunctionsDispatch::call_method(DISPID member, const DispatchArguments& a
   // What a caller leaves out of an optional VARIANT* parameter: the missing
   // marker, by reference. A method may write over it (Quorvel leaves its
   // selection table there), so it is cleared after the call.
-  Variant missing[4];
-  for (Variant& omitted : missing) {
-    V_VT(&omitted.get()) = VT_ERROR;
-    V_ERROR(&omitted.get()) = DISP_E_PARAMNOTFOUND;
-  }
+  Variant missing[4] = {Variant::missing(), Variant::missing(), Variant::missing(), Variant::missing()};
   const auto table = [&](UINT position) {
     VARIANT* given = arguments.variant_parameter(position);
     return given ? given : &missing[position].get();
@@ -145,7 +141,7 @@ HRESULT FunctionsDispatch::Invoke(DISPID member, REFIID riid, LCID, WORD flags, 
     HRESULT invoked = call_method(member, arguments, result, exception);
     const HRESULT written_back = arguments.write_back(argument_error);
     if (SUCCEEDED(invoked) && FAILED(written_back)) {
-      if (result) VariantClear(result);
+      if (result) automation::clear(*result);
       invoked = written_back;
     }
     return invoked;

@@ -16,9 +16,9 @@
 #include "addin/registration.h"
 #include "addin/runtime_state.h"
 #include "geometry/kept_memory.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
-using quorvel::worksheet::ComRef;
+using quorvel::automation::ComRef;
 
 namespace quorvel::addin {
 
@@ -62,11 +62,9 @@ class ClassFactory final : public IClassFactory {
     RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
     // A new object holds one reference, which is given back once the
     // caller has its own through QueryInterface (or was refused one).
-    QuorvelFunctions* created = new (std::nothrow) QuorvelFunctions;
-    RETURN_HR_IF_NULL(E_OUTOFMEMORY, created);
-    const HRESULT hr = created->QueryInterface(riid, object);
-    created->Release();
-    return hr;
+    const auto created = ComRef<_QuorvelFunctions>::adopt(new (std::nothrow) QuorvelFunctions);
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, created.get());
+    return created->QueryInterface(riid, object);
   }
 
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
@@ -83,6 +81,8 @@ class ClassFactory final : public IClassFactory {
 ClassFactory class_factory;
 
 // The type descriptions, loaded on first use and kept until the DLL unloads.
+// Plain pointers holding a reference each, so that the module needs no exit
+// handler for them; the references are taken and given back through ComRef.
 SRWLOCK type_info_lock = SRWLOCK_INIT;
 ITypeInfo* dispatch_type_info = nullptr;
 ITypeInfo* vtable_type_info = nullptr;
@@ -99,16 +99,14 @@ HRESULT load_type_info() {
   ITypeInfo* vtable = nullptr;
   RETURN_IF_FAILED(dispatch->GetRefTypeInfo(vtable_reference, &vtable));
   // The cache keeps references of its own, given back when the DLL unloads.
-  dispatch_type_info = dispatch;
-  dispatch_type_info->AddRef();
+  dispatch_type_info = ComRef<ITypeInfo>::share(dispatch).detach();
   vtable_type_info = vtable;
   return S_OK;
 }
 
 void release_type_info() {
-  if (dispatch_type_info) dispatch_type_info->Release();
-  if (vtable_type_info) vtable_type_info->Release();
-  dispatch_type_info = vtable_type_info = nullptr;
+  ComRef<ITypeInfo>::adopt(std::exchange(dispatch_type_info, nullptr));
+  ComRef<ITypeInfo>::adopt(std::exchange(vtable_type_info, nullptr));
 }
 
 std::optional<Scope> install_scope(PCWSTR command_line) {
@@ -153,8 +151,8 @@ HRESULT functions_type_info(ITypeInfo** dispatch, ITypeInfo** vtable) noexcept {
     AcquireSRWLockExclusive(&type_info_lock);
     const HRESULT loaded = dispatch_type_info ? S_OK : load_type_info();
     if (SUCCEEDED(loaded)) {
-      if (dispatch) (*dispatch = dispatch_type_info)->AddRef();
-      if (vtable) (*vtable = vtable_type_info)->AddRef();
+      if (dispatch) *dispatch = ComRef<ITypeInfo>::share(dispatch_type_info).detach();
+      if (vtable) *vtable = ComRef<ITypeInfo>::share(vtable_type_info).detach();
     }
     ReleaseSRWLockExclusive(&type_info_lock);
     return loaded;

@@ -46,7 +46,7 @@ HRESULT call_function(bool arguments_given, VARIANT* result, Call&& call) {
   VariantInit(result);
   RETURN_HR_IF(E_POINTER, !arguments_given);
   const HRESULT hr = com_boundary(call);
-  if (FAILED(hr)) VariantClear(result);
+  if (FAILED(hr)) automation::clear(*result);
   return hr;
 }
 

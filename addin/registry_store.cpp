@@ -9,7 +9,7 @@
 
 #include "addin/error_boundary.h"
 #include "addin/registration.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 // The per-user type-library registration is in oleaut32 (and its import
 // library) but not in the mingw-w64 headers.
@@ -23,22 +23,7 @@ namespace quorvel::addin {
 
 namespace {
 
-using worksheet::ComRef;
-
-class RegistryKeyHandle {
- public:
-  RegistryKeyHandle() = default;
-  RegistryKeyHandle(const RegistryKeyHandle&) = delete;
-  RegistryKeyHandle& operator=(const RegistryKeyHandle&) = delete;
-  ~RegistryKeyHandle() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* put() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using automation::ComRef;
 
 bool is_absent(LSTATUS status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
 
@@ -47,15 +32,15 @@ class SystemRegistry final : public RegistryStore {
   explicit SystemRegistry(Scope scope) : scope_(scope) {}
 
   HRESULT create_key(Root root, const std::wstring& path) override {
-    RegistryKeyHandle key;
+    automation::RegistryKey key;
     return HRESULT_FROM_WIN32(RegCreateKeyExW(hive(root), full_path(root, path).c_str(), 0, nullptr, 0,
-                                              KEY_SET_VALUE, nullptr, key.put(), nullptr));
+                                              KEY_SET_VALUE, nullptr, key.out(), nullptr));
   }
 
   HRESULT set_value(Root root, const std::wstring& path, const RegistryValue& value) override {
-    RegistryKeyHandle key;
+    automation::RegistryKey key;
     RETURN_IF_FAILED(HRESULT_FROM_WIN32(RegCreateKeyExW(hive(root), full_path(root, path).c_str(), 0, nullptr,
-                                                        0, KEY_SET_VALUE, nullptr, key.put(), nullptr)));
+                                                        0, KEY_SET_VALUE, nullptr, key.out(), nullptr)));
     const BYTE* data;
     DWORD size;
     if (value.type == REG_DWORD) {
@@ -70,8 +55,8 @@ class SystemRegistry final : public RegistryStore {
   }
 
   HRESULT delete_value(Root root, const std::wstring& path, const std::wstring& name) override {
-    RegistryKeyHandle key;
-    const LSTATUS opened = RegOpenKeyExW(hive(root), full_path(root, path).c_str(), 0, KEY_SET_VALUE, key.put());
+    automation::RegistryKey key;
+    const LSTATUS opened = RegOpenKeyExW(hive(root), full_path(root, path).c_str(), 0, KEY_SET_VALUE, key.out());
     if (is_absent(opened)) return S_OK;
     RETURN_IF_FAILED(HRESULT_FROM_WIN32(opened));
     const LSTATUS deleted = RegDeleteValueW(key.get(), name.empty() ? nullptr : name.c_str());
@@ -82,8 +67,8 @@ class SystemRegistry final : public RegistryStore {
     const std::wstring key_path = full_path(root, path);
     DWORD subkeys = 0, values = 0;
     {
-      RegistryKeyHandle key;
-      const LSTATUS opened = RegOpenKeyExW(hive(root), key_path.c_str(), 0, KEY_QUERY_VALUE, key.put());
+      automation::RegistryKey key;
+      const LSTATUS opened = RegOpenKeyExW(hive(root), key_path.c_str(), 0, KEY_QUERY_VALUE, key.out());
       if (is_absent(opened)) return S_OK;
       RETURN_IF_FAILED(HRESULT_FROM_WIN32(opened));
       RETURN_IF_FAILED(HRESULT_FROM_WIN32(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
@@ -152,8 +137,8 @@ class SystemRegistry final : public RegistryStore {
 
   // Whether this version of the library is registered for this platform.
   static bool type_library_registered(const ComponentDescription& c) {
-    RegistryKeyHandle key;
-    return RegOpenKeyExW(HKEY_CLASSES_ROOT, platform_key(c).c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
+    automation::RegistryKey key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, platform_key(c).c_str(), 0, KEY_QUERY_VALUE, key.out()) == ERROR_SUCCESS;
   }
 
   // TypeLib\{libid}\major.minor\locale\win32|win64, numbers in hex.
@@ -166,8 +151,8 @@ class SystemRegistry final : public RegistryStore {
 
   static std::optional<std::wstring> read_text(HKEY root, const std::wstring& path, const std::wstring& name,
                                                REGSAM view) {
-    RegistryKeyHandle key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) return std::nullopt;
+    automation::RegistryKey key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, key.out()) != ERROR_SUCCESS) return std::nullopt;
     const wchar_t* value_name = name.empty() ? nullptr : name.c_str();
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(key.get(), value_name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||

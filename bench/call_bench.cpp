@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_range.h"
+#include "tests/worksheet/range_double.h"
 #include "bench/point_sets.h"
 #include "geometry/hull.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 using quorvel::Point;
-using quorvel::bench::BenchRange;
-using quorvel::worksheet::ComRef;
-using quorvel::worksheet::SafeArray;
-using quorvel::worksheet::Variant;
+using quorvel::test::RangeDouble;
+using quorvel::automation::ComRef;
+using quorvel::automation::SafeArray;
+using quorvel::automation::Variant;
 
 namespace {
 
@@ -54,37 +54,27 @@ ComRef<IDispatch> create_object(const wchar_t* dll_path) {
   auto get_class_object =
       reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
   // The class identifier of QuorvelFunctions, as the type library gives it.
-  ITypeLib* library = nullptr;
-  if (!get_class_object || FAILED(LoadTypeLibEx(dll_path, REGKIND_NONE, &library))) return {};
+  ComRef<ITypeLib> library;
+  if (!get_class_object || FAILED(LoadTypeLibEx(dll_path, REGKIND_NONE, library.out()))) return {};
   CLSID clsid = CLSID_NULL;
   for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
     TYPEKIND kind;
     library->GetTypeInfoType(i, &kind);
     if (kind != TKIND_COCLASS) continue;
-    ITypeInfo* info = nullptr;
-    library->GetTypeInfo(i, &info);
+    ComRef<ITypeInfo> info;
+    library->GetTypeInfo(i, info.out());
     TYPEATTR* attributes = nullptr;
     info->GetTypeAttr(&attributes);
     clsid = attributes->guid;
     info->ReleaseTypeAttr(attributes);
-    info->Release();
   }
-  library->Release();
-  IClassFactory* factory = nullptr;
-  if (FAILED(get_class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
-    return {};
-  IDispatch* object = nullptr;
-  factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object));
-  factory->Release();
-  return ComRef<IDispatch>::adopt(object);
+  ComRef<IClassFactory> factory;
+  if (FAILED(get_class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory.out())))) return {};
+  ComRef<IDispatch> object;
+  factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.out()));
+  return object;
 }
 
-Variant missing() {
-  Variant v;
-  V_VT(&v.get()) = VT_ERROR;
-  V_ERROR(&v.get()) = DISP_E_PARAMNOTFOUND;
-  return v;
-}
 
 // rows x columns VARIANTs (bounds from 1), element (r, c) made by `element`.
 Variant variant_table(int32_t rows, int32_t columns, const std::function<void(VARIANT&, int32_t, int32_t)>& element) {
@@ -131,7 +121,7 @@ Variant all_selected(int32_t rows) {
 // outside the timed region. Returns the seconds of the Invoke alone.
 double time_quorvel(IDispatch* object, Variant& points, const Variant& selection,
                     const Variant& order) {
-  Variant selection_variable(selection), order_variable(order), ratio = missing();
+  Variant selection_variable(selection), order_variable(order), ratio = Variant::missing();
   Variant arguments[4];
   // Last argument first.
   Variant* variables[4] = {&ratio, &order_variable, &selection_variable, &points};
@@ -236,7 +226,7 @@ int wmain(int argc, wchar_t** argv) {
     struct Inputs {
       std::vector<Point> points;
       Variant variants, doubles, selection;
-      ComRef<BenchRange> range, range_cells;
+      ComRef<RangeDouble> range, range_cells;
     };
     std::vector<Inputs> inputs;
     std::vector<Case> cases;
@@ -259,8 +249,9 @@ int wmain(int argc, wchar_t** argv) {
       in.variants = points_of_variants(in.points);
       in.doubles = points_of_doubles(in.points);
       in.selection = all_selected(n);
-      in.range = BenchRange::create(in.points, true);
-      in.range_cells = BenchRange::create(in.points, false);
+      in.range = RangeDouble::with_points(in.points);
+      in.range->serve_blocks(true);
+      in.range_cells = RangeDouble::with_points(in.points);
     }
     for (size_t s = 0; s < std::size(sizes); ++s) {
       Inputs* in = &inputs[s];
@@ -277,19 +268,20 @@ int wmain(int argc, wchar_t** argv) {
                          return now_seconds() - start;
                        },
                        no_calls});
-      cases.push_back({"variant_array", n, [in, o] { return time_quorvel(o, in->variants, missing(), missing()); }, no_calls});
-      cases.push_back({"r8_array", n, [in, o] { return time_quorvel(o, in->doubles, missing(), missing()); }, no_calls});
-      cases.push_back({"selection", n, [in, o] { return time_quorvel(o, in->variants, in->selection, missing()); }, no_calls});
-      cases.push_back({"order_2", n, [in, o] { return time_quorvel(o, in->variants, missing(), Variant::from_int32(2)); }, no_calls});
+      cases.push_back({"variant_array", n, [in, o] { return time_quorvel(o, in->variants, Variant::missing(), Variant::missing()); }, no_calls});
+      cases.push_back({"r8_array", n, [in, o] { return time_quorvel(o, in->doubles, Variant::missing(), Variant::missing()); }, no_calls});
+      cases.push_back({"selection", n, [in, o] { return time_quorvel(o, in->variants, in->selection, Variant::missing()); }, no_calls});
+      cases.push_back({"order_2", n, [in, o] { return time_quorvel(o, in->variants, Variant::missing(), Variant::from_int32(2)); }, no_calls});
       // Quorvel over a Range, with the calls the Range received.
-      const auto range_case = [&](const char* name, BenchRange* range) {
+      const auto range_case = [&](const char* name, RangeDouble* range) {
+        auto calls_before = std::make_shared<int>(0);
         cases.push_back({name, n,
-                         [range, o] {
+                         [range, o, calls_before] {
                            Variant argument = range->argument();
-                           range->reset_calls();
-                           return time_quorvel(o, argument, missing(), missing());
+                           *calls_before = range->host_calls();
+                           return time_quorvel(o, argument, Variant::missing(), Variant::missing());
                          },
-                         [range] { return range->calls(); }});
+                         [range, calls_before] { return range->host_calls() - *calls_before; }});
       };
       range_case("range", in->range.get());
       // A Range that cannot be read as a block: every cell is one call.

@@ -27,18 +27,18 @@
 #include <vector>
 
 #include "addin/generated_interfaces.h"
-#include "bench/bench_range.h"
+#include "tests/worksheet/range_double.h"
 #include "bench/point_sets.h"
 #include "geometry/hull.h"
 #include "tests/xll/xll_host.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 using quorvel::Point;
-using quorvel::bench::BenchRange;
+using quorvel::test::RangeDouble;
 using quorvel::test::xll::Argument;
 using quorvel::test::xll::Host;
-using quorvel::worksheet::ComRef;
-using quorvel::worksheet::Variant;
+using quorvel::automation::ComRef;
+using quorvel::automation::Variant;
 namespace xl = quorvel::xll;
 
 namespace {
@@ -66,13 +66,9 @@ ComRef<IDispatch> create_object(const wchar_t* dll_path) {
 
 // Quorvel(range) through Invoke, every argument by reference as Excel passes
 // it, the optional ones missing.
-double time_com(IDispatch* object, BenchRange* range) {
+double time_com(IDispatch* object, RangeDouble* range) {
   Variant points = range->argument();
-  Variant omitted[3];
-  for (Variant& v : omitted) {
-    V_VT(&v.get()) = VT_ERROR;
-    V_ERROR(&v.get()) = DISP_E_PARAMNOTFOUND;
-  }
+  Variant omitted[3] = {Variant::missing(), Variant::missing(), Variant::missing()};
   Variant* variables[4] = {&omitted[0], &omitted[1], &omitted[2], &points};  // last first
   VARIANT arguments[4];
   for (int i = 0; i < 4; ++i) {
@@ -164,7 +160,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     double sink = 0;
     std::vector<Case> cases;
-    std::vector<ComRef<BenchRange>> ranges;
+    std::vector<ComRef<RangeDouble>> ranges;
     std::vector<std::shared_ptr<std::pair<double, double>>> owns;
     int32_t column = 0;
     for (int32_t n : {100000, 1000000}) {
@@ -179,8 +175,9 @@ int wmain(int argc, wchar_t** argv) {
       const std::string first(1, static_cast<char>('A' + column)), second(1, static_cast<char>('B' + column));
       const std::string a1 = first + "1:" + second + std::to_string(n);
       column += 2;
-      ranges.push_back(BenchRange::create(points, true));
-      BenchRange* range = ranges.back().get();
+      ranges.push_back(RangeDouble::with_points(points));
+      ranges.back()->serve_blocks(true);
+      RangeDouble* range = ranges.back().get();
       // The XLL's own time is taken from the same calls as the whole call's.
       auto own = std::make_shared<std::pair<double, double>>(1e300, 1e300);
       cases.push_back({"xll_call", n, [&host, a1, own] {

@@ -16,6 +16,7 @@
 #include "cli/number_format.h"
 #include "cli/points_input.h"
 #include "cli/svg_chart.h"
+#include "tests/common/same_bits.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ void check_round_trip(double value) {
 }
 
 bool same_bits(const std::vector<quorvel::Point>& a, const std::vector<quorvel::Point>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const quorvel::Point& p, const quorvel::Point& q) {
+    return quorvel::test::same_bits(p.x, q.x) && quorvel::test::same_bits(p.y, q.y);
+  });
 }
 
 // The text as a stream that hands out a few bytes at a time into a tiny

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "worksheet/variant.h"
+#include "worksheet/automation_names.h"
 
 namespace quorvel::worksheet {
 

@@ -18,7 +18,7 @@
 #include "worksheet/grid.h"
 #include "worksheet/point_table.h"
 #include "worksheet/selection_table.h"
-#include "worksheet/variant.h"
+#include "worksheet/automation_names.h"
 #include "worksheet/variant_ops.h"
 
 namespace quorvel::worksheet {

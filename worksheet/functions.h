@@ -7,7 +7,7 @@
 //   - quorvel::Error for the kinds macro code knows (type mismatch, subscript
 //     out of range, overflow, invalid use of null, division by zero, out of
 //     memory);
-//   - quorvel::worksheet::HostError (host_error.h) when a call into the host
+//   - quorvel::automation::HostError (automation/host_error.h) when a call into the host
 //     (a Range's property or default member, an object's default value)
 //     fails, carrying the host's HRESULT and text; also for the rare OLE
 //     Automation failure that no error kind describes (a locked array).
@@ -28,7 +28,7 @@
 #include "geometry/point.h"
 #include "worksheet/cell_reader.h"
 #include "worksheet/grid.h"
-#include "worksheet/host_error.h"
+#include "worksheet/automation_names.h"
 #include "worksheet/point_table.h"
 
 namespace quorvel::worksheet {

@@ -5,7 +5,7 @@
 
 #include "geometry/checked.h"
 #include "worksheet/host_calls.h"
-#include "worksheet/host_error.h"
+#include "worksheet/automation_names.h"
 
 namespace quorvel::worksheet {
 namespace {
@@ -135,10 +135,6 @@ bool is_missing(const VARIANT* argument) noexcept {
 GridCells::GridCells(const VARIANT& argument, int32_t rows, int32_t columns) noexcept
     : argument_(examined(&argument)), block_rows_(rows), block_columns_(columns) {}
 
-GridCells::~GridCells() {
-  if (locked_) SafeArrayUnlock(view_.array);
-}
-
 // Decides, at the first access, how the cells are read. A failure here is
 // the failure of that access, and the next access tries again.
 void GridCells::prepare() {
@@ -162,8 +158,7 @@ void GridCells::prepare() {
 void GridCells::prepare_array() {
   const HeldArray held = *held_array(argument_);
   if (!held.array) raise(ErrorKind::SubscriptOutOfRange);
-  check(SafeArrayLock(held.array));
-  locked_ = true;
+  lock_.emplace(held.array);
   ArrayView view;
   view.array = held.array;
   view.element_type = held.element_type;
@@ -210,10 +205,15 @@ bool GridCells::prepare_block(IDispatch* object) {
     if (int64_t{upper_row} - lower_row + 1 != block_rows_ ||
         int64_t{upper_column} - lower_column + 1 != block_columns_)
       return false;
-    if (FAILED(SafeArrayLock(array))) return false;
+    try {
+      lock_.emplace(array);
+    } catch (const HostError&) {
+      return false;
+    } catch (const Error&) {
+      return false;
+    }
     view_ = ArrayView{array, VT_VARIANT, 2, lower_row, block_rows_, lower_column, block_columns_,
                       static_cast<char*>(array->pvData), sizeof(VARIANT)};
-    locked_ = true;
     block_ = std::move(value);
     in_memory_ = VT_VARIANT;
     first_row_ = 1;

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "worksheet/cell_values.h"
-#include "worksheet/variant.h"
+#include "worksheet/automation_names.h"
 
 namespace quorvel::worksheet {
 
@@ -78,7 +78,6 @@ class GridCells {
   GridCells(const VARIANT& argument, int32_t rows, int32_t columns) noexcept;
   GridCells(const GridCells&) = delete;
   GridCells& operator=(const GridCells&) = delete;
-  ~GridCells();
 
   Variant cell(int32_t row, int32_t column);
   // For an array: fails with the subscript error when (row, column) lies
@@ -153,7 +152,6 @@ class GridCells {
   int32_t block_columns_;
   Source source_ = Source::Unread;
   ArrayView view_;
-  bool locked_ = false;
   // VT_VARIANT or VT_R8 once the cells are such elements in memory, with
   // (first_row_, first_column_) the index of their first element; else
   // VT_EMPTY.
@@ -162,6 +160,9 @@ class GridCells {
   int32_t first_column_ = 0;
   std::optional<Variant> block_;
   ComRef<IDispatch> object_;
+  // The array or the block, locked from the first access until the reader
+  // goes (declared last: it is let go before the block it locks).
+  std::optional<ArrayLock> lock_;
 };
 
 }  // namespace quorvel::worksheet

@@ -3,40 +3,22 @@
 #include <cstring>
 #include <string>
 
-#include "worksheet/host_error.h"
+#include "worksheet/automation_names.h"
 
 namespace quorvel::worksheet {
 namespace {
 
-// The exception record a failed Invoke fills, freed whatever happens.
-class ExceptionRecord {
- public:
-  ExceptionRecord() noexcept { std::memset(&info_, 0, sizeof info_); }
-  ~ExceptionRecord() {
-    SysFreeString(info_.bstrSource);
-    SysFreeString(info_.bstrDescription);
-    SysFreeString(info_.bstrHelpFile);
-  }
-  ExceptionRecord(const ExceptionRecord&) = delete;
-  ExceptionRecord& operator=(const ExceptionRecord&) = delete;
-
-  EXCEPINFO* get() noexcept { return &info_; }
-
-  // The host's error: for DISP_E_EXCEPTION the code and texts of the record
-  // (a macro error number becomes 0x800A0000 + number), else `hr` itself.
-  HostError error(HRESULT hr) {
-    if (hr != DISP_E_EXCEPTION) return HostError(hr);
-    if (info_.pfnDeferredFillIn) info_.pfnDeferredFillIn(&info_);
-    HRESULT code = hr;
-    if (FAILED(info_.scode)) code = info_.scode;
-    else if (info_.wCode) code = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, info_.wCode);
-    return HostError(code, text(info_.bstrDescription), text(info_.bstrSource));
-  }
-
- private:
-  static std::wstring text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
-  EXCEPINFO info_;
-};
+// The host's error of a failed Invoke: for DISP_E_EXCEPTION the code and
+// texts of its exception record (a macro error number becomes 0x800A0000 +
+// number), else `hr` itself.
+HostError host_error(HRESULT hr, automation::ExceptionRecord& record) {
+  if (hr != DISP_E_EXCEPTION) return HostError(hr);
+  if (record.pfnDeferredFillIn) record.pfnDeferredFillIn(&record);
+  HRESULT code = hr;
+  if (FAILED(record.scode)) code = record.scode;
+  else if (record.wCode) code = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, record.wCode);
+  return HostError(code, record.description(), record.source());
+}
 
 }  // namespace
 
@@ -60,11 +42,11 @@ ComRef<IDispatch> dispatch_of(const VARIANT& value) noexcept {
 Variant invoke(IDispatch* object, DISPID id, WORD flags, Variant* arguments, UINT count) {
   DISPPARAMS parameters = {reinterpret_cast<VARIANT*>(arguments), nullptr, count, 0};
   Variant result;
-  ExceptionRecord exception;
+  automation::ExceptionRecord exception;
   UINT argument_error = 0;
   const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
                                     result.out(), exception.get(), &argument_error);
-  if (FAILED(hr)) throw exception.error(hr);
+  if (FAILED(hr)) throw host_error(hr, exception);
   return result;
 }
 

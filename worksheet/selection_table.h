@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "worksheet/variant.h"
+#include "worksheet/automation_names.h"
 
 namespace quorvel::worksheet {
 

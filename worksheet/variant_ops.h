@@ -9,7 +9,7 @@
 
 #include "geometry/cell_policy.h"
 #include "worksheet/grid.h"
-#include "worksheet/variant.h"
+#include "worksheet/automation_names.h"
 
 namespace quorvel::worksheet {
 

@@ -5,7 +5,7 @@
 
 namespace quorvel::xll {
 
-using worksheet::Variant;
+using automation::Variant;
 
 namespace {
 
@@ -77,7 +77,7 @@ CellBlock value_block(const XLOPER12& argument) noexcept {
 // An array no conversion accepts: what a larger Range's value, or an array
 // argument, is to a conversion.
 Variant some_array() {
-  worksheet::SafeArray array = worksheet::SafeArray::create(VT_VARIANT, {1, 1}, {1, 1});
+  automation::SafeArray array = automation::SafeArray::create(VT_VARIANT, {1, 1}, {1, 1});
   return Variant::owning_array(array.release(), VT_VARIANT);
 }
 

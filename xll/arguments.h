@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 #include "xll/cells.h"
 #include "xll/host.h"
 #include "xll/xloper.h"
@@ -41,7 +41,7 @@ class GridArgument {
   // What the COM add-in is handed for the argument, read as far as this
   // block reaches: the block as an array for a reference (as the Range reads
   // within it), the array of a value's elements, or the value itself.
-  worksheet::Variant variant() const;
+  automation::Variant variant() const;
 
  private:
   const XLOPER12& argument_;
@@ -53,6 +53,6 @@ class GridArgument {
 // COM add-in is handed: the value of a one-cell reference or of a single
 // value, the missing marker for an omitted one, and for a larger reference
 // or an array an array (which no conversion accepts, whatever it holds).
-worksheet::Variant option_variant(const XLOPER12& argument);
+automation::Variant option_variant(const XLOPER12& argument);
 
 }  // namespace quorvel::xll

@@ -6,9 +6,9 @@
 
 namespace quorvel::xll {
 
-using worksheet::Bounds;
-using worksheet::SafeArray;
-using worksheet::Variant;
+using automation::Bounds;
+using automation::SafeArray;
+using automation::Variant;
 
 Variant cell_variant(const XLOPER12& cell) {
   Variant value;
@@ -22,7 +22,7 @@ Variant cell_variant(const XLOPER12& cell) {
       return Variant::from_bool(cell.val.xbool != 0);
     case xltypeStr: {
       const std::wstring_view text = text_of(cell);
-      worksheet::Bstr string(text);
+      automation::Bstr string(text);
       V_VT(&v) = VT_BSTR;
       V_BSTR(&v) = string.release();
       return value;
@@ -32,9 +32,7 @@ Variant cell_variant(const XLOPER12& cell) {
       V_ERROR(&v) = automation_error(cell.val.err);
       return value;
     case xltypeMissing:
-      V_VT(&v) = VT_ERROR;
-      V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
-      return value;
+      return Variant::missing();
     default:  // blank
       return value;
   }
@@ -43,7 +41,7 @@ Variant cell_variant(const XLOPER12& cell) {
 Variant CellBlock::variant_array() const {
   if (!cells_) raise(ErrorKind::TypeMismatch);
   SafeArray array = SafeArray::create(VT_VARIANT, Bounds{1, rows_}, Bounds{1, columns_});
-  worksheet::ArrayLock lock(array.get());
+  automation::ArrayLock lock(array.get());
   for (int32_t r = 1; r <= rows_; ++r) {
     for (int32_t c = 1; c <= columns_; ++c) {
       Variant element = cell_variant(at(r, c));

@@ -10,7 +10,7 @@
 #include "geometry/error.h"
 #include "worksheet/cell_reader.h"
 #include "worksheet/cell_values.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 #include "xll/xloper.h"
 
 namespace quorvel::xll {
@@ -19,7 +19,7 @@ namespace quorvel::xll {
 // VT_BSTR, a boolean as VT_BOOL, an error as VT_ERROR 0x800A07D0 + code, a
 // blank cell as VT_EMPTY. An omitted argument is VT_ERROR
 // DISP_E_PARAMNOTFOUND, the missing marker.
-worksheet::Variant cell_variant(const XLOPER12& cell);
+automation::Variant cell_variant(const XLOPER12& cell);
 
 // The VT_ERROR code Excel hands an Automation add-in for a worksheet error.
 constexpr SCODE automation_error(int code) { return static_cast<SCODE>(0x800A07D0u + static_cast<unsigned>(code)); }
@@ -61,7 +61,7 @@ class CellBlock {
 
   // The block as the array a caller hands the COM add-in: rows x columns
   // VARIANTs, bounds 1..rows and 1..columns.
-  worksheet::Variant variant_array() const;
+  automation::Variant variant_array() const;
 
  private:
   const XLOPER12* cells_;

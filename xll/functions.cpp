@@ -3,14 +3,14 @@
 #include <optional>
 
 #include "worksheet/functions.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 #include "xll/arguments.h"
 #include "xll/results.h"
 
 namespace quorvel::xll {
 namespace {
 
-using worksheet::Variant;
+using automation::Variant;
 
 // Runs one call; any failure is #VALUE!, as Excel shows a failed call of the
 // COM add-in.
@@ -43,7 +43,7 @@ Variant dispatch_converted(const XLOPER12& argument, VARTYPE type) {
   Variant value = option_variant(argument);
   if (V_VT(&value.get()) & VT_ARRAY) raise(ErrorKind::TypeMismatch);
   Variant converted;
-  worksheet::check(VariantChangeType(converted.out(), &value.get(), 0, type));
+  automation::check(VariantChangeType(converted.out(), &value.get(), 0, type));
   return converted;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 #include "xll/cells.h"
 
 namespace quorvel::xll {
@@ -26,16 +26,14 @@ void set_element(XLOPER12& element, const VARIANT& value) noexcept {
     case VT_BOOL: element.xltype = xltypeBool; element.val.xbool = V_BOOL(&value) != VARIANT_FALSE; return;
     default: break;
   }
-  VARIANT number;
-  VariantInit(&number);
-  if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(&value), 0, VT_R8))) {
+  automation::Variant number;
+  if (SUCCEEDED(VariantChangeType(number.out(), const_cast<VARIANT*>(&value), 0, VT_R8))) {
     element.xltype = xltypeNum;
-    element.val.num = V_R8(&number);
+    element.val.num = V_R8(&number.get());
   } else {
     element.xltype = xltypeErr;
     element.val.err = xlerrValue;
   }
-  VariantClear(&number);
 }
 
 XLOPER12* table_result(SAFEARRAY* table) noexcept {

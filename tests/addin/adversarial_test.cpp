@@ -37,7 +37,7 @@
 namespace quorvel::test {
 namespace {
 
-using worksheet::ComRef;
+using automation::ComRef;
 
 unsigned environment_number(const char* name, unsigned fallback) {
   const char* text = std::getenv(name);
@@ -217,7 +217,7 @@ class Generator {
               *result = Variant::from_int32(1).get();
               return S_OK;
             }
-            case 4: *result = missing().get(); return S_OK;
+            case 4: *result = Variant::missing().get(); return S_OK;
             default: return S_OK;  // answers Empty
           }
         });
@@ -293,7 +293,7 @@ class Generator {
     Variant record;
     record.get().vt = VT_RECORD;
     record.get().pRecInfo = &caller_.records.emplace_back();
-    record.get().pRecInfo->AddRef();  // the Variant's own, given back when it is cleared
+    ComRef<IRecordInfo>::share(record.get().pRecInfo).detach();  // the Variant's own, given back when it is cleared
     record.get().pvRecord = caller_.record_data;
     return record;
   }
@@ -683,7 +683,7 @@ Variant cells_of_type(const std::vector<Point>& points, VARTYPE type) {
     const Point& p = points[static_cast<size_t>(r) - 1];
     Variant number = Variant::from_double(c == 1 ? p.x : p.y);
     Variant typed;
-    worksheet::check(VariantChangeType(typed.out(), &number.get(), 0, type));
+    automation::check(VariantChangeType(typed.out(), &number.get(), 0, type));
     return typed;
   });
 }
@@ -710,7 +710,7 @@ struct KnownCall {
   // The arguments of a call of `member` on `table` with this order and ratio.
   static void arguments(DispatchCall& c, DISPID member, Variant table, int32_t order, double ratio) {
     c.arg(std::move(table));
-    if (member == quorvel_id) c.arg(missing()).arg(Variant::from_int32(order)).arg(Variant::from_double(ratio));
+    if (member == quorvel_id) c.arg(Variant::missing()).arg(Variant::from_int32(order)).arg(Variant::from_double(ratio));
     if (member == blended_id) c.arg(Variant::from_int32(order));
     if (member == distance_id) c.arg(Variant::from_double(ratio));
   }
@@ -746,7 +746,7 @@ std::string a_cell_referring_to_nothing_is_a_type_mismatch(KnownCall& g, IDispat
   // A vertex row (not the closing one, which no function reads).
   LONG cell[2] = {1 + g.below(static_cast<int>(points.size()) - 1), 1 + g.below(2)};
   Variant nothing = null_reference(type);
-  worksheet::check(SafeArrayPutElement(V_ARRAY(&table.get()), cell, &nothing.get()));
+  automation::check(SafeArrayPutElement(V_ARRAY(&table.get()), cell, &nothing.get()));
   DispatchCall c(object, member);
   KnownCall::arguments(c, member, std::move(table), 1 + g.below(5), 0.5);
   const HRESULT hr = c.run();

@@ -189,7 +189,7 @@ TEST_F(BoundaryTest, ArraysWhereValuesBelongAreATypeMismatchAndKeepTheirContents
     held.vt = VT_RECORD;
     held.pRecInfo = &description;
     held.pvRecord = data;
-    description.AddRef();
+    ComRef<IRecordInfo>::share(&description).detach();  // the VARIANT's own
     return held;
   };
   // A table whose first cell holds an array: of a record, of objects.
@@ -201,7 +201,7 @@ TEST_F(BoundaryTest, ArraysWhereValuesBelongAreATypeMismatchAndKeepTheirContents
     } else {
       SAFEARRAY* objects = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
       static_cast<IDispatch**>(objects->pvData)[0] = &object;
-      object.AddRef();
+      ComRef<IDispatch>::share(&object).detach();  // the array's own
       inner = Variant::owning_array(objects, VT_DISPATCH);
     }
     // Moved in, not copied: oleaut32's copy of it would be the fault itself.
@@ -220,7 +220,7 @@ TEST_F(BoundaryTest, ArraysWhereValuesBelongAreATypeMismatchAndKeepTheirContents
   reference.get().vt = VT_BYREF | VT_ARRAY | VT_VARIANT;
   reference.get().pparray = &order.get().parray;
   DispatchCall c(object_under_test(), quorvel_id);
-  c.arg(points_array(unit_square(), VT_VARIANT)).arg(missing()).arg(std::move(reference));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::missing()).arg(std::move(reference));
   EXPECT_EQ(c.run(), S_OK) << "a failing order is skipped";
   order.clear();
   EXPECT_EQ(description.references(), 1);

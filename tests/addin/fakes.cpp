@@ -33,7 +33,7 @@ HRESULT ScriptedObject::GetTypeInfoCount(UINT* count) {
 HRESULT ScriptedObject::Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* arguments, VARIANT* result,
                                EXCEPINFO*, UINT*) {
   if (member != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
-  worksheet::Variant answered;
+  automation::Variant answered;
   const HRESULT hr = answer_(arguments, answered.out());
   if (FAILED(hr)) return hr;
   if (result) {

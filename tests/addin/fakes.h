@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::test {
 

@@ -35,14 +35,14 @@ TEST_P(FixtureTest, GivesTheExpectedRowsThroughDispatch) {
   ASSERT_TRUE(object);
   Variant points = points_array(c.points, VT_VARIANT);
   // Scripts pass their variables by reference.
-  Variant order = c.order ? Variant::from_int32(*c.order) : missing();
-  Variant ratio = c.ratio ? Variant::from_double(*c.ratio) : missing();
+  Variant order = c.order ? Variant::from_int32(*c.order) : Variant::missing();
+  Variant ratio = c.ratio ? Variant::from_double(*c.ratio) : Variant::missing();
   HRESULT hr = E_FAIL;
   std::optional<DispatchCall> call;
   switch (c.function) {
     case Function::Quorvel:
       call.emplace(object.get(), quorvel_id);
-      call->arg(reference_to(points)).arg(missing()).arg(reference_to(order)).arg(reference_to(ratio));
+      call->arg(reference_to(points)).arg(Variant::missing()).arg(reference_to(order)).arg(reference_to(ratio));
       break;
     case Function::Blended:
       call.emplace(object.get(), blended_id);

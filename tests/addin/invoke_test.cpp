@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InvokeTest, OmittedSelectionReachesQuorvelAsMissingAndComesBackAsTheSelectionTable) {
   Variant points = points_array(diamond, VT_VARIANT);
-  Variant selection = missing();
+  Variant selection = Variant::missing();
   DispatchCall c = call(quorvel_id);
   c.arg(reference_to(points)).arg(reference_to(selection));
   ASSERT_EQ(c.run(), S_OK);
@@ -109,7 +109,7 @@ TEST_F(InvokeTest, OmittedSelectionReachesQuorvelAsMissingAndComesBackAsTheSelec
 TEST_F(InvokeTest, OmittedMiddleArgumentPassedAsTheMissingValue) {
   // A script's o.Quorvel(a, , 1): the gap arrives as the missing value itself.
   DispatchCall c = call(quorvel_id);
-  c.arg(points_array(unit_square(), VT_VARIANT)).arg(missing()).arg(Variant::from_int32(1));
+  c.arg(points_array(unit_square(), VT_VARIANT)).arg(Variant::missing()).arg(Variant::from_int32(1));
   ASSERT_EQ(c.run(), S_OK);
   EXPECT_EQ(result_doubles(c.result.get()).size(), 9u) << "four edges with one inserted point each, closed";
 }
@@ -172,11 +172,10 @@ struct Caller {
   LONG long_number = 0;
   double real = 0;
   DECIMAL decimal{};
-  BSTR text = nullptr;
+  Variant text;       // a text a typed reference points into
   // An object whose value is 1: a one-cell Range.
-  worksheet::ComRef<RangeDouble> range = RangeDouble::with_points({{1, 0}});
+  automation::ComRef<RangeDouble> range = RangeDouble::with_points({{1, 0}});
   IDispatch* object = range.get();
-  ~Caller() { SysFreeString(text); }
 };
 
 template <class Value>
@@ -270,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                      held_decimal,
                      [] { return decimal_of(2); }},
         OrderFormRow{"TypedText",
-                     [](Caller& c) { return c.text = SysAllocString(L"1"), typed_reference(VT_BSTR, &c.text); },
-                     [](Caller& c) { return from_string(c.text); }, [] { return from_string(L"2"); }},
+                     [](Caller& c) { return c.text = from_string(L"1"), typed_reference(VT_BSTR, &V_BSTR(&c.text.get())); },
+                     [](Caller& c) { return from_string(V_BSTR(&c.text.get())); }, [] { return from_string(L"2"); }},
         // A variable that holds a macro's typed reference: the Integer it
         // refers to is incremented, and the variable still refers to it.
         OrderFormRow{"VariableReferringToAnInteger",
@@ -445,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionRow{"OrderTooLarge", blended_id, [] { return Variant::from_double(1e10); },
                                     DISP_E_OVERFLOW},
                       ConversionRow{"OrderNull", blended_id, [] { return null_value(); }, DISP_E_TYPEMISMATCH},
-                      ConversionRow{"OrderMissing", blended_id, [] { return missing(); }, DISP_E_PARAMNOTOPTIONAL},
+                      ConversionRow{"OrderMissing", blended_id, [] { return Variant::missing(); }, DISP_E_PARAMNOTOPTIONAL},
                       ConversionRow{"RatioText", distance_id, [] { return from_string(L"half"); }, DISP_E_TYPEMISMATCH},
                       ConversionRow{"RatioArray", distance_id, [] { return points_array(diamond, VT_VARIANT); },
                                     DISP_E_TYPEMISMATCH}),
@@ -515,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
 // comes back as any error does.
 TEST_F(InvokeTest, SelectionTableTooLargeToMakeIsOutOfMemory) {
   DispatchCall c = call(quorvel_id);
-  c.arg(Variant::owning_array(worksheet::SafeArray::create(VT_VARIANT, {300000000, 300000001}, {1, 2}).release(),
+  c.arg(Variant::owning_array(automation::SafeArray::create(VT_VARIANT, {300000000, 300000001}, {1, 2}).release(),
                               VT_VARIANT));
   ASSERT_EQ(c.run(), DISP_E_EXCEPTION);
   EXPECT_EQ(c.exception.scode, static_cast<SCODE>(0x800A0000 + 7));
@@ -529,7 +528,7 @@ TEST_F(InvokeTest, SelectionTableTooLargeToMakeIsOutOfMemory) {
 TEST_F(InvokeTest, CallsThatMustFailKeepNoMemory) {
   const auto unreadable_rows = [&] {
     DispatchCall c = call(quorvel_id);
-    c.arg(Variant::owning_array(worksheet::SafeArray::create(VT_VARIANT, {2147483645, 2147483646}, {1, 2}).release(),
+    c.arg(Variant::owning_array(automation::SafeArray::create(VT_VARIANT, {2147483645, 2147483646}, {1, 2}).release(),
                                 VT_VARIANT));
     EXPECT_EQ(c.run(), DISP_E_EXCEPTION);
   };
@@ -560,7 +559,7 @@ TEST_F(InvokeTest, AResultThatFitsOnceComesBack) {
   for (const DISPID member : {blended_id, quorvel_id}) {
     DispatchCall c = call(member);
     c.arg(points_array(unit_square(), VT_VARIANT));
-    if (member == quorvel_id) c.arg(missing());
+    if (member == quorvel_id) c.arg(Variant::missing());
     c.arg(Variant::from_int32(order));
     ASSERT_EQ(c.run(), S_OK) << std::hex << member;
     ASSERT_EQ(c.result.type(), VT_ARRAY | VT_VARIANT) << std::hex << member;
@@ -582,7 +581,7 @@ TEST_F(InvokeTest, ACellObjectSeesTheSelectionTableInTheCallersVariable) {
       points.push_back({static_cast<double>(state >> 20), static_cast<double>((state >> 8) & 0xFFF)});
     }
     Variant table = points_array(points, VT_VARIANT);
-    Variant callers_variable = missing();
+    Variant callers_variable = Variant::missing();
     VARTYPE seen = VT_EMPTY;
     ScriptedObject cell([&](DISPPARAMS*, VARIANT* value) {
       seen = callers_variable.type();

@@ -152,8 +152,8 @@ TEST_F(ModuleTest, SurplusReleasesAndUnlocksLeaveTheLockCountAtZero) {
   ASSERT_EQ(dll.get_class_object(CLSID_QuorvelFunctions, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
             S_OK);
   // A client's mistakes: one Release too many, an unlock it never locked.
-  factory->Release();
-  factory->Release();
+  ComRef<IClassFactory>::adopt(factory).reset();
+  ComRef<IClassFactory>::adopt(factory).reset();
   EXPECT_EQ(factory->LockServer(FALSE), S_OK);
   EXPECT_EQ(dll.can_unload_now(), S_OK);
   // The count was not driven below zero: one lock is still one lock.

@@ -75,17 +75,15 @@ TEST_F(ObjectTest, RefusesInterfacesItDoesNotHave) {
 TEST_F(ObjectTest, ConnectionNotificationsSucceedAndChangeNothing) {
   ComRef<_IDTExtensibility2> connection = query<_IDTExtensibility2>();
   ComRef<IDispatch> application = create_object<IDispatch>();  // any object stands in for Excel
-  SAFEARRAY* custom = SafeArrayCreateVector(VT_VARIANT, 0, 0);
-  EXPECT_EQ(connection->OnConnection(application.get(), ext_cm_Startup, nullptr, &custom), S_OK);
-  EXPECT_EQ(connection->OnAddInsUpdate(&custom), S_OK);
-  EXPECT_EQ(connection->OnStartupComplete(&custom), S_OK);
-  EXPECT_EQ(connection->OnBeginShutdown(&custom), S_OK);
-  EXPECT_EQ(connection->OnDisconnection(ext_dm_HostShutdown, &custom), S_OK);
+  automation::SafeArray custom(SafeArrayCreateVector(VT_VARIANT, 0, 0));
+  EXPECT_EQ(connection->OnConnection(application.get(), ext_cm_Startup, nullptr, custom.address()), S_OK);
+  EXPECT_EQ(connection->OnAddInsUpdate(custom.address()), S_OK);
+  EXPECT_EQ(connection->OnStartupComplete(custom.address()), S_OK);
+  EXPECT_EQ(connection->OnBeginShutdown(custom.address()), S_OK);
+  EXPECT_EQ(connection->OnDisconnection(ext_dm_HostShutdown, custom.address()), S_OK);
   // The add-in keeps no reference to the application and leaves the array alone.
-  EXPECT_EQ(application.get()->AddRef(), 2u);
-  application.get()->Release();
-  EXPECT_EQ(SafeArrayGetDim(custom), 1u);
-  SafeArrayDestroy(custom);
+  EXPECT_EQ(ComRef<IDispatch>::references(application.get()), 1u);
+  EXPECT_EQ(SafeArrayGetDim(custom.get()), 1u);
 
   // Its own IDispatch answers the five names, and nothing of the functions.
   DISPID id = 0;
@@ -118,15 +116,13 @@ struct ErrorInformation {
 std::optional<ErrorInformation> take_error_info() {
   ComRef<IErrorInfo> info;
   if (GetErrorInfo(0, info.out()) != S_OK || !info) return std::nullopt;
-  BSTR description = nullptr, source = nullptr;
+  automation::Bstr description, source;
   ErrorInformation taken{};
-  info->GetDescription(&description);
-  info->GetSource(&source);
+  info->GetDescription(description.out());
+  info->GetSource(source.out());
   info->GetGUID(&taken.interface_id);
-  taken.description = description ? description : L"";
-  taken.source = source ? source : L"";
-  SysFreeString(description);
-  SysFreeString(source);
+  taken.description = description.str();
+  taken.source = source.str();
   return taken;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::test {
 
@@ -35,11 +35,6 @@ ComRef<IClassFactory> class_factory() {
 void ComTest::SetUp() { ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK); }
 void ComTest::TearDown() { CoUninitialize(); }
 
-ExceptionRecord::~ExceptionRecord() {
-  SysFreeString(bstrSource);
-  SysFreeString(bstrDescription);
-  SysFreeString(bstrHelpFile);
-}
 
 DispatchCall& DispatchCall::arg(Variant value) {
   positional_.push_back(std::move(value));

@@ -17,12 +17,12 @@
 #include "geometry/point.h"
 #include "tests/common/bits.h"
 #include "tests/common/variants.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::test {
 
-using worksheet::ComRef;
-using worksheet::Variant;
+using automation::ComRef;
+using automation::Variant;
 
 inline constexpr DISPID quorvel_id = 0x60030001;
 inline constexpr DISPID blended_id = 0x60030002;
@@ -56,15 +56,7 @@ class ComTest : public ::testing::Test {
   void TearDown() override;
 };
 
-// An exception record that frees its strings.
-struct ExceptionRecord : EXCEPINFO {
-  ExceptionRecord() : EXCEPINFO{} {}
-  ~ExceptionRecord();
-  ExceptionRecord(const ExceptionRecord&) = delete;
-  ExceptionRecord& operator=(const ExceptionRecord&) = delete;
-  std::wstring description() const { return bstrDescription ? bstrDescription : L""; }
-  std::wstring source() const { return bstrSource ? bstrSource : L""; }
-};
+using automation::ExceptionRecord;
 
 // One IDispatch::Invoke call: arguments in the order the method lists them,
 // named ones by position.

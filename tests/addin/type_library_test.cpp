@@ -43,15 +43,10 @@ struct Documentation {
 };
 
 Documentation documentation(ITypeLib* library, INT index) {
-  BSTR name = nullptr, help = nullptr, file = nullptr;
+  automation::Bstr name, help, file;
   DWORD context = 0;
-  EXPECT_EQ(library->GetDocumentation(index, &name, &help, &context, &file), S_OK);
-  Documentation d{name ? name : L"", help != nullptr && SysStringLen(help) > 0, context,
-                  file != nullptr && SysStringLen(file) > 0};
-  SysFreeString(name);
-  SysFreeString(help);
-  SysFreeString(file);
-  return d;
+  EXPECT_EQ(library->GetDocumentation(index, name.out(), help.out(), &context, file.out()), S_OK);
+  return {name.str(), !help.str().empty(), context, !file.str().empty()};
 }
 
 TEST_F(TypeLibraryTest, LibraryIdentityVersionLocaleAndPlatform) {
@@ -197,10 +192,7 @@ TEST_P(MethodTest, SlotIdNameAndParametersAsDeclared) {
   UINT count = 0;
   ASSERT_EQ(vtable->GetNames(row.id, names, 8, &count), S_OK);
   std::vector<std::wstring> actual;
-  for (UINT i = 0; i < count; ++i) {
-    actual.emplace_back(names[i] ? names[i] : L"");
-    SysFreeString(names[i]);
-  }
+  for (UINT i = 0; i < count; ++i) actual.push_back(automation::Bstr::adopt(names[i]).str());
   std::vector<std::wstring> expected = {row.name};
   for (const ParameterRow& parameter : row.parameters) {
     if (parameter.name) expected.emplace_back(parameter.name);

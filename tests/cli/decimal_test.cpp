@@ -16,13 +16,14 @@
 
 #include "cli/decimal.h"
 #include "cli/points_input.h"
+#include "tests/common/same_bits.h"
 
 namespace quorvel::cli {
 namespace {
 
 using Kind = NumberReading::Kind;
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using test::same_bits;
 
 // A reading of the number at the start of a text and how many bytes it took.
 struct Read {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "cli/points_input.h"
+#include "tests/common/same_bits.h"
 
 namespace quorvel::cli {
 namespace {
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using test::same_bits;
 
 struct NumberCase {
   const char* text;

@@ -1,11 +1,8 @@
 #include "tests/common/bits.h"
 
-#include <cstring>
 #include <sstream>
 
 namespace quorvel::test {
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 ::testing::AssertionResult same_bits(const std::vector<Point>& expected,
                                      const std::vector<Point>& actual) {

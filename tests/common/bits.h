@@ -1,5 +1,5 @@
-// Comparisons of doubles by their bits, for every suite: -0 differs from 0,
-// and a NaN equals the same NaN.
+// Comparisons by bits for the GoogleTest suites: doubles (same_bits.h) and
+// point lists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "geometry/point.h"
+#include "tests/common/same_bits.h"
 
 namespace quorvel::test {
-
-bool same_bits(double a, double b);
 
 // Two point lists, row by row, with a readable message for the first row
 // that differs.

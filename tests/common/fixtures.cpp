@@ -1,4 +1,5 @@
 #include "tests/common/fixtures.h"
+#include "tests/common/same_bits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,7 +31,7 @@ std::string strip(std::string line) {
   return line.substr(first, last - first + 1);
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using test::same_bits;
 
 std::string show(const Point& p) {
   std::ostringstream out;

@@ -20,7 +20,7 @@ Variant holding(VARTYPE type, const std::function<void(VARIANT&)>& fill) {
 }  // namespace
 
 Variant from_string(std::wstring_view text) {
-  worksheet::Bstr string(text);
+  automation::Bstr string(text);
   return holding(VT_BSTR, [&](VARIANT& v) { V_BSTR(&v) = string.release(); });
 }
 
@@ -41,8 +41,7 @@ Variant error_value(SCODE code) {
 }
 
 Variant from_dispatch(IDispatch* object) {
-  if (object) object->AddRef();
-  return holding(VT_DISPATCH, [&](VARIANT& v) { V_DISPATCH(&v) = object; });
+  return holding(VT_DISPATCH, [&](VARIANT& v) { V_DISPATCH(&v) = ComRef<IDispatch>::share(object).detach(); });
 }
 
 Variant reference_to(VARIANT& target) {
@@ -53,7 +52,6 @@ Variant null_reference(VARTYPE type) {
   return holding(VT_BYREF | type, [](VARIANT& v) { V_BYREF(&v) = nullptr; });
 }
 
-Variant missing() { return error_value(DISP_E_PARAMNOTFOUND); }
 
 Variant worksheet_error(int code) {
   return error_value(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, code));
@@ -65,18 +63,18 @@ Variant array_of(VARTYPE element_type, Bounds rows, Bounds columns,
   SAFEARRAYBOUND bounds[2] = {
       {static_cast<ULONG>(int64_t{rows.upper} - rows.lower + 1), rows.lower},
       {static_cast<ULONG>(int64_t{columns.upper} - columns.lower + 1), columns.lower}};
-  worksheet::SafeArray array(SafeArrayCreate(element_type, 2, bounds));
+  automation::SafeArray array(SafeArrayCreate(element_type, 2, bounds));
   if (!array.get()) throw Error(ErrorKind::OutOfMemory);
   for (int32_t r = rows.lower; r <= rows.upper; ++r) {
     for (int32_t c = columns.lower; c <= columns.upper; ++c) {
       Variant value = element(r, c);
       LONG indices[2] = {r, c};
       if (element_type == VT_VARIANT) {
-        worksheet::check(SafeArrayPutElement(array.get(), indices, &value.get()));
+        automation::check(SafeArrayPutElement(array.get(), indices, &value.get()));
         continue;
       }
       Variant typed;
-      worksheet::check(VariantChangeType(typed.out(), &value.get(), 0, element_type));
+      automation::check(VariantChangeType(typed.out(), &value.get(), 0, element_type));
       void* data = nullptr;
       switch (element_type) {
         case VT_BSTR: data = V_BSTR(&typed.get()); break;
@@ -85,7 +83,7 @@ Variant array_of(VARTYPE element_type, Bounds rows, Bounds columns,
         case VT_DECIMAL: data = &V_DECIMAL(&typed.get()); break;
         default: data = &V_UI1(&typed.get()); break;
       }
-      worksheet::check(SafeArrayPutElement(array.get(), indices, data));
+      automation::check(SafeArrayPutElement(array.get(), indices, data));
     }
   }
   return Variant::owning_array(array.release(), element_type);
@@ -106,7 +104,7 @@ Variant points_array(const std::vector<Point>& points, VARTYPE element_type, int
 }
 
 Variant vector_of(int32_t n) {
-  worksheet::SafeArray array = worksheet::SafeArray::create(VT_VARIANT, Bounds{1, n});
+  automation::SafeArray array = automation::SafeArray::create(VT_VARIANT, Bounds{1, n});
   return Variant::owning_array(array.release(), VT_VARIANT);
 }
 

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::test {
 
-using worksheet::Bounds;
-using worksheet::Variant;
+using automation::Bounds;
+using automation::ComRef;
+using automation::Variant;
 
 Variant from_string(std::wstring_view text);
 Variant from_date(double serial);
@@ -32,8 +33,6 @@ inline Variant reference_to(Variant& target) { return reference_to(target.get())
 // VT_BYREF | type with a null pointer: a reference to nothing.
 Variant null_reference(VARTYPE type);
 
-// The VT_ERROR value callers pass for an omitted optional argument.
-Variant missing();
 // A VT_ERROR worksheet error value (2015 is #VALUE!, 2042 #N/A).
 Variant worksheet_error(int code);
 

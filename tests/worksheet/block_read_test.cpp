@@ -11,14 +11,14 @@
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
 #include "worksheet/functions.h"
-#include "worksheet/host_error.h"
+#include "automation/host_error.h"
 #include "worksheet/macro_errors.h"
 
 namespace quorvel::test {
 namespace {
 
-using worksheet::ComRef;
-using worksheet::HostError;
+using automation::ComRef;
+using automation::HostError;
 
 const std::vector<Point> square_with_centre = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}};
 // Its hull, clockwise from the leftmost point.
@@ -84,7 +84,7 @@ ComRef<RangeDouble> range_of(const Cells& cells, Read read) {
 Calls through(Variant& argument) {
   Calls calls;
   calls.quorvel = outcome([&] {
-    Variant selection = missing(), order = missing(), ratio = missing();
+    Variant selection = Variant::missing(), order = Variant::missing(), ratio = Variant::missing();
     return run_quorvel(argument, selection, order, ratio);
   });
   calls.blended = outcome([&] {
@@ -126,7 +126,7 @@ TEST_F(BlockReadTest, EachArgumentIsOneBlockAndTheCallsDoNotGrowWithTheRows) {
     xy->serve_blocks(true);
     flags->serve_blocks(true);
     Variant xy_argument = xy->argument(), flags_argument = flags->argument();
-    Variant order = missing(), ratio = missing();
+    Variant order = Variant::missing(), ratio = Variant::missing();
     const Variant result = run_quorvel(xy_argument, flags_argument, order, ratio);
     EXPECT_TRUE(same_bits(hull_of_square, result_points(result.get())));
     EXPECT_EQ(xy->resize_calls(), 1);
@@ -221,7 +221,7 @@ TEST_F(BlockReadTest, BlocksReachBelowAndRightOfTheRange) {
     xy->serve_blocks(read == Read::Block);
     flags->serve_blocks(read == Read::Block);
     Variant xy_argument = xy->argument(), flags_argument = flags->argument();
-    Variant order = missing(), ratio = missing();
+    Variant order = Variant::missing(), ratio = Variant::missing();
     const Variant result = run_quorvel(xy_argument, flags_argument, order, ratio);
     // Without (2, 2): the triangle of the other corners.
     EXPECT_TRUE(same_bits({{0, 0}, {0, 2}, {2, 0}, {0, 0}}, result_points(result.get())))
@@ -237,7 +237,7 @@ TEST_F(BlockReadTest, OneByOneBlockIsASingleValue) {
   xy->serve_blocks(true);
   flags->serve_blocks(true);
   Variant xy_argument = xy->argument(), flags_argument = flags->argument();
-  Variant order = missing(), ratio = missing();
+  Variant order = Variant::missing(), ratio = Variant::missing();
   const Variant result = run_quorvel(xy_argument, flags_argument, order, ratio);
   EXPECT_TRUE(same_bits({{3, 4}, {3, 4}}, result_points(result.get())));
   EXPECT_EQ(flags->block_value_reads(), 1);

@@ -45,7 +45,7 @@ enum class Form {
 };
 
 struct Polygon {
-  worksheet::ComRef<RangeDouble> range;
+  automation::ComRef<RangeDouble> range;
   Variant held;      // the array or the range itself
   Variant argument;  // what is passed
 };
@@ -359,7 +359,7 @@ Variant typed_cells(const std::vector<Point>& points, VARTYPE type) {
     const Point& p = points[static_cast<size_t>(r) - 1];
     Variant number = Variant::from_double(c == 1 ? p.x : p.y);
     Variant typed;
-    worksheet::check(VariantChangeType(typed.out(), &number.get(), 0, type));
+    automation::check(VariantChangeType(typed.out(), &number.get(), 0, type));
     return typed;
   });
 }
@@ -380,8 +380,8 @@ TEST_P(NumberTypes, GiveTheBitsOfTheSameDoubles) {
                           result_points(run_distance(typed, ratio).get())))
         << "ratio " << ratio;
   }
-  Variant selection = missing(), order = Variant::from_int32(3), ratio = Variant::from_double(1.1);
-  Variant same_selection = missing();
+  Variant selection = Variant::missing(), order = Variant::from_int32(3), ratio = Variant::from_double(1.1);
+  Variant same_selection = Variant::missing();
   EXPECT_TRUE(same_bits(result_points(run_quorvel(doubles, selection, order, ratio).get()),
                         result_points(run_quorvel(typed, same_selection, order, ratio).get())));
 }

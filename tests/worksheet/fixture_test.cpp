@@ -33,7 +33,7 @@ fixtures::Outcome outcome_of(const Variant& result) {
 }
 
 fixtures::Outcome run(const fixtures::Case& c, Representation representation) {
-  worksheet::ComRef<RangeDouble> range;
+  automation::ComRef<RangeDouble> range;
   Variant points;
   switch (representation) {
     case Representation::DoubleArray: points = points_array(c.points, VT_R8); break;
@@ -50,7 +50,7 @@ fixtures::Outcome run(const fixtures::Case& c, Representation representation) {
   // The block read replaces every cell read; the other forms read cell by
   // cell.
   struct CellReads {
-    const worksheet::ComRef<RangeDouble>& range;
+    const automation::ComRef<RangeDouble>& range;
     bool block;
     ~CellReads() {
       if (range && block) EXPECT_EQ(range->total_reads(), 0);
@@ -60,9 +60,9 @@ fixtures::Outcome run(const fixtures::Case& c, Representation representation) {
   try {
     switch (c.function) {
       case fixtures::Function::Quorvel: {
-        Variant selection = missing();
-        Variant order = c.order ? Variant::from_int32(*c.order) : missing();
-        Variant ratio = c.ratio ? Variant::from_double(*c.ratio) : missing();
+        Variant selection = Variant::missing();
+        Variant order = c.order ? Variant::from_int32(*c.order) : Variant::missing();
+        Variant ratio = c.ratio ? Variant::from_double(*c.ratio) : Variant::missing();
         return outcome_of(run_quorvel(points, selection, order, ratio));
       }
       case fixtures::Function::Blended: {

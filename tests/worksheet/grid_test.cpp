@@ -15,10 +15,10 @@
 namespace quorvel::test {
 namespace {
 
-using worksheet::ArrayLock;
+using automation::ArrayLock;
 using worksheet::cell;
-using worksheet::HostError;
-using worksheet::SafeArray;
+using automation::HostError;
+using automation::SafeArray;
 
 class GridTest : public WorksheetTest {};
 
@@ -396,8 +396,6 @@ INSTANTIATE_TEST_SUITE_P(Values, Arithmetic, ::testing::ValuesIn(arithmetic),
                            return std::string(info.param.name);
                          });
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Products and sums of doubles are the IEEE results on every build (the
 // 32-bit oleaut32 of Wine rounds some VarMul products twice).
 TEST_F(GridTest, DoubleArithmeticIsExact) {
@@ -429,7 +427,7 @@ TEST_F(GridTest, EmptyPlusDoubleIsZeroPlusTheDouble) {
 // ---- the missing test ----
 
 TEST_F(GridTest, OnlyTheOmittedMarkerIsMissing) {
-  Variant omitted = missing();
+  Variant omitted = Variant::missing();
   EXPECT_TRUE(worksheet::is_missing(&omitted.get()));
   EXPECT_TRUE(worksheet::is_missing(&reference_to(omitted.get()).get()));
   EXPECT_TRUE(worksheet::is_missing(nullptr));

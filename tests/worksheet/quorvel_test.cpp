@@ -19,7 +19,7 @@
 namespace quorvel::test {
 namespace {
 
-using worksheet::HostError;
+using automation::HostError;
 
 const std::vector<Point> square_with_centre = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}};
 
@@ -43,7 +43,7 @@ const char* source_name(Source source) {
 
 // A one-column grid of flags in rows 1..n.
 struct Flags {
-  worksheet::ComRef<RangeDouble> range;
+  automation::ComRef<RangeDouble> range;
   Variant argument;
 };
 
@@ -61,7 +61,7 @@ Flags flags_of(Source source, const std::vector<Variant>& flags) {
 }
 
 struct Points {
-  worksheet::ComRef<RangeDouble> range;
+  automation::ComRef<RangeDouble> range;
   Variant argument;
 };
 
@@ -89,7 +89,7 @@ TEST_F(QuorvelTest, WithoutSelectionEveryRowIsAPoint) {
 
 TEST_F(QuorvelTest, MissingSelectionIsReplacedByTheTableItStandsFor) {
   Variant points = points_array(square_with_centre);
-  Variant selection = missing(), order = missing(), ratio = missing();
+  Variant selection = Variant::missing(), order = Variant::missing(), ratio = Variant::missing();
   run_quorvel(points, selection, order, ratio);
 
   ASSERT_EQ(selection.type(), VT_ARRAY | VT_VARIANT);
@@ -117,16 +117,16 @@ TEST_F(QuorvelTest, MissingSelectionIsReplacedByTheTableItStandsFor) {
 // there and when a later step fails.
 TEST_F(QuorvelTest, SelectionTableReachesTheCallersVariable) {
   Variant points = points_array(square_with_centre, VT_VARIANT);
-  Variant callers_variable = missing();
+  Variant callers_variable = Variant::missing();
   Variant selection = reference_to(callers_variable.get());
-  Variant order = missing(), ratio = missing();
+  Variant order = Variant::missing(), ratio = Variant::missing();
   run_quorvel(points, selection, order, ratio);
   EXPECT_EQ(callers_variable.type(), VT_ARRAY | VT_VARIANT);
 
   auto failing = RangeDouble::with_points(square_with_centre);
   failing->set(3, 1, from_string(L"three"));
   Variant failing_points = failing->argument();
-  Variant second_selection = missing();
+  Variant second_selection = Variant::missing();
   EXPECT_EQ(raised([&] { run_quorvel(failing_points, second_selection, order, ratio); }),
             ErrorKind::TypeMismatch);
   EXPECT_EQ(second_selection.type(), VT_ARRAY | VT_VARIANT);
@@ -147,9 +147,9 @@ TEST_F(QuorvelTest, LargeArrayWithoutSelectionGivesTheSameOutlineAndTable) {
 
   for (VARTYPE element_type : {VT_VARIANT, VT_R8}) {
     Variant xy = points_array(points, element_type);
-    Variant callers_variable = missing();
+    Variant callers_variable = Variant::missing();
     Variant selection = reference_to(callers_variable.get());
-    Variant order = missing(), ratio = missing();
+    Variant order = Variant::missing(), ratio = Variant::missing();
     const Variant result = run_quorvel(xy, selection, order, ratio);
     EXPECT_TRUE(same_bits(expected, result_points(result.get()))) << element_type;
     ASSERT_EQ(callers_variable.type(), VT_ARRAY | VT_VARIANT);
@@ -168,8 +168,8 @@ TEST_F(QuorvelTest, LargeArrayWithoutSelectionGivesTheSameOutlineAndTable) {
   // Rows counted by the upper bound: a table too large to make, and no
   // row 1 to read. Making the table fails first, and leaves the variable.
   Variant beyond = Variant::owning_array(
-      worksheet::SafeArray::create(VT_VARIANT, {300000000, 300000001}, {1, 2}).release(), VT_VARIANT);
-  Variant unchanged = missing(), no_order = missing(), no_ratio = missing();
+      automation::SafeArray::create(VT_VARIANT, {300000000, 300000001}, {1, 2}).release(), VT_VARIANT);
+  Variant unchanged = Variant::missing(), no_order = Variant::missing(), no_ratio = Variant::missing();
   EXPECT_EQ(raised([&] { run_quorvel(beyond, unchanged, no_order, no_ratio); }), ErrorKind::OutOfMemory);
   EXPECT_EQ(unchanged.type(), VT_ERROR);
 
@@ -177,7 +177,7 @@ TEST_F(QuorvelTest, LargeArrayWithoutSelectionGivesTheSameOutlineAndTable) {
   Variant text = from_string(L"one");
   LONG last[2] = {rows, 2};
   ASSERT_HRESULT_SUCCEEDED(SafeArrayPutElement(V_ARRAY(&failing.get()), last, &text.get()));
-  Variant selection = missing(), order = missing(), ratio = missing();
+  Variant selection = Variant::missing(), order = Variant::missing(), ratio = Variant::missing();
   EXPECT_EQ(raised([&] { run_quorvel(failing, selection, order, ratio); }), ErrorKind::TypeMismatch);
   EXPECT_EQ(selection.type(), VT_ARRAY | VT_VARIANT);
 }
@@ -201,7 +201,7 @@ TEST_P(Flag, SelectsItsRowOrNot) {
   std::vector<Variant> flags(4, Variant::from_bool(true));
   flags.push_back(c.flag.make());
   Flags selection = flags_of(source, flags);
-  Variant xy = points_array(points), order = missing(), ratio = missing();
+  Variant xy = points_array(points), order = Variant::missing(), ratio = Variant::missing();
 
   Variant result;
   const auto error = raised([&] { result = run_quorvel(xy, selection.argument, order, ratio); });
@@ -242,7 +242,7 @@ TEST_F(QuorvelTest, ReadsEachFlagTwiceAndEachSelectedCellOnce) {
   const bool selected[] = {true, false, true, true, true};
   for (int32_t i = 1; i <= 5; ++i) flags->set(i, 1, Variant::from_bool(selected[i - 1]));
   Variant xy_argument = xy->argument(), flags_argument = flags->argument();
-  Variant order = missing(), ratio = missing();
+  Variant order = Variant::missing(), ratio = Variant::missing();
   run_quorvel(xy_argument, flags_argument, order, ratio);
 
   for (int32_t i = 1; i <= 5; ++i) {
@@ -274,7 +274,7 @@ TEST_F(QuorvelTest, OneColumnRangeTakesYFromTheColumnToItsRight) {
 
 TEST_F(QuorvelTest, SelectionRangeShorterThanThePointsIsReadOnBelowItsEnd) {
   Variant xy = points_array(square_with_centre);
-  Variant order = missing(), ratio = missing();
+  Variant order = Variant::missing(), ratio = Variant::missing();
 
   auto flags = RangeDouble::create(2);  // rows 3 to 5 lie below the range
   for (int32_t i = 1; i <= 4; ++i) flags->set(i, 1, Variant::from_bool(true));
@@ -296,7 +296,7 @@ TEST_F(QuorvelTest, SelectionRangeShorterThanThePointsIsReadOnBelowItsEnd) {
 // table and fails.
 TEST_F(QuorvelTest, FlagsChangingBetweenTheTwoPassesAreHandledSafely) {
   const std::vector<Point> points = {{10, 10}, {12, 10}, {12, 12}, {10, 12}, {20, 11}};
-  Variant xy = points_array(points), order = missing(), ratio = missing();
+  Variant xy = points_array(points), order = Variant::missing(), ratio = Variant::missing();
   for (const bool first : {true, false}) {
     auto flags = RangeDouble::create(5);
     for (int32_t i = 1; i <= 4; ++i) flags->set(i, 1, Variant::from_bool(true));
@@ -378,7 +378,7 @@ TEST_F(QuorvelTest, CellsOfUnselectedRowsAreNeverConverted) {
                          {Variant::from_bool(true), Variant::from_bool(true),
                           Variant::from_bool(true), Variant::from_bool(true),
                           Variant::from_bool(false)});
-  Variant argument = xy->argument(), order = missing(), ratio = missing();
+  Variant argument = xy->argument(), order = Variant::missing(), ratio = Variant::missing();
   Variant result = run_quorvel(argument, flags.argument, order, ratio);
   EXPECT_EQ(result_points(result.get()).size(), 5u);
 }
@@ -403,7 +403,7 @@ Variant no_rows() {
 
 TEST_F(QuorvelTest, NoRowSelectedIsASubscriptError) {
   auto xy = RangeDouble::with_points(square_with_centre);
-  Variant argument = xy->argument(), order = missing(), ratio = missing();
+  Variant argument = xy->argument(), order = Variant::missing(), ratio = Variant::missing();
   Flags none = flags_of(Source::Range, std::vector<Variant>(5, Variant::from_bool(false)));
   EXPECT_EQ(raised([&] { run_quorvel(argument, none.argument, order, ratio); }),
             ErrorKind::SubscriptOutOfRange);
@@ -424,7 +424,7 @@ TEST_F(QuorvelTest, NoRowSelectedIsASubscriptError) {
 }
 
 TEST_F(QuorvelTest, ArgumentsThatCannotBeReadFail) {
-  Variant order = missing(), ratio = missing();
+  Variant order = Variant::missing(), ratio = Variant::missing();
   Variant number = Variant::from_double(3);
   EXPECT_EQ(raised([&] { run_quorvel(number); }), ErrorKind::TypeMismatch);
 
@@ -492,7 +492,7 @@ class Options : public WorksheetTest, public ::testing::WithParamInterface<Optio
 TEST_P(Options, GiveThePlainDoubleOutline) {
   const OptionCase& c = GetParam();
   Variant points = points_array(square_with_centre);
-  Variant selection = missing(), order = c.order.make(), ratio = c.ratio.make();
+  Variant selection = Variant::missing(), order = c.order.make(), ratio = c.ratio.make();
   // Bitwise snapshots, not copies: the arguments must not change at all.
   const VARIANT order_before = order.get(), ratio_before = ratio.get();
 
@@ -557,7 +557,7 @@ TEST_F(QuorvelTest, OptionsGivenAsCellReferencesCountByTheirValues) {
   order_cell->set(1, 1, Variant::from_double(1));
   auto ratio_cell = RangeDouble::create(1);
   ratio_cell->set(1, 1, Variant::from_double(0.5));
-  Variant selection = missing(), order = order_cell->argument(), ratio = ratio_cell->argument();
+  Variant selection = Variant::missing(), order = order_cell->argument(), ratio = ratio_cell->argument();
   Variant result = run_quorvel(points, selection, order, ratio);
   const Outline expected = hull_outline(square_with_centre, {1, 0.5});
   EXPECT_TRUE(same_bits(rows_of(*expected.rows), result_points(result.get())));
@@ -570,7 +570,7 @@ TEST_F(QuorvelTest, OptionsGivenAsCellReferencesCountByTheirValues) {
 TEST_F(QuorvelTest, SmoothingBeyondMemoryEmptiesTheResult) {
   const std::vector<Point> points = on_a_circle(100);
   Variant xy = points_array(points);
-  Variant selection = missing(), order = Variant::from_int32(3000000), ratio = missing();
+  Variant selection = Variant::missing(), order = Variant::from_int32(3000000), ratio = Variant::missing();
   Variant result;
   EXPECT_EQ(raised([&] { result = run_quorvel(xy, selection, order, ratio); }), std::nullopt);
   EXPECT_EQ(result.type(), VT_EMPTY);

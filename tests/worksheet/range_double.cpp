@@ -6,8 +6,8 @@
 
 namespace quorvel::test {
 
-using worksheet::ComRef;
-using worksheet::Variant;
+using automation::ComRef;
+using automation::Variant;
 
 namespace {
 
@@ -35,15 +35,18 @@ HRESULT block_value(RangeDouble::State& state, int32_t rows, int32_t columns, VA
   const int32_t shown_columns = state.blocks_transposed ? rows : columns;
   SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(shown_rows), 1},
                               {static_cast<ULONG>(shown_columns), 1}};
-  worksheet::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
+  automation::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
   if (!array.get()) return E_OUTOFMEMORY;
-  for (int32_t r = 1; r <= rows; ++r) {
-    for (int32_t c = 1; c <= columns; ++c) {
+  // The array is this call's own: its elements are written in place, the
+  // row index varying fastest.
+  VARIANT* elements = static_cast<VARIANT*>(array.get()->pvData);
+  for (int32_t c = 1; c <= columns; ++c) {
+    for (int32_t r = 1; r <= rows; ++r) {
       Variant value;
       if (const HRESULT hr = next_value(state, {r, c}, value, exception); FAILED(hr)) return hr;
-      LONG indices[2] = {state.blocks_transposed ? c : r, state.blocks_transposed ? r : c};
-      if (const HRESULT hr = SafeArrayPutElement(array.get(), indices, &value.get()); FAILED(hr))
-        return hr;
+      const int32_t shown_row = state.blocks_transposed ? c : r, shown_column = state.blocks_transposed ? r : c;
+      value.move_to(elements[static_cast<size_t>(shown_column - 1) * static_cast<size_t>(shown_rows) +
+                             static_cast<size_t>(shown_row - 1)]);
     }
   }
   V_VT(result) = VT_ARRAY | VT_VARIANT;
@@ -168,10 +171,7 @@ ComRef<RangeDouble> RangeDouble::create(int32_t rows) {
 
 ComRef<RangeDouble> RangeDouble::with_points(const std::vector<Point>& points) {
   ComRef<RangeDouble> range = create(static_cast<int32_t>(points.size()));
-  for (size_t i = 0; i < points.size(); ++i) {
-    range->set(static_cast<int32_t>(i + 1), 1, Variant::from_double(points[i].x));
-    range->set(static_cast<int32_t>(i + 1), 2, Variant::from_double(points[i].y));
-  }
+  range->state_->points = points;
   return range;
 }
 
@@ -212,9 +212,8 @@ int RangeDouble::reads(int32_t row, int32_t column) const {
 
 Variant RangeDouble::argument() {
   Variant v;
-  AddRef();
   V_VT(&v.get()) = VT_DISPATCH;
-  V_DISPATCH(&v.get()) = this;
+  V_DISPATCH(&v.get()) = automation::ComRef<IDispatch>::share(this).detach();
   return v;
 }
 
@@ -327,7 +326,14 @@ HRESULT RangeDouble::resize(DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* 
 HRESULT next_value(RangeDouble::State& state, std::pair<int32_t, int32_t> key, Variant& value,
                    EXCEPINFO* exception) {
   const auto found = state.cells.find(key);
-  if (found == state.cells.end()) return S_OK;
+  if (found == state.cells.end()) {
+    const auto [row, column] = key;
+    if (row >= 1 && static_cast<size_t>(row) <= state.points.size() && (column == 1 || column == 2)) {
+      const Point& point = state.points[static_cast<size_t>(row) - 1];
+      value = Variant::from_double(column == 1 ? point.x : point.y);
+    }
+    return S_OK;
+  }
   RangeDouble::Cell& cell = found->second;
   if (cell.failure) return excel_failure(exception, *cell.failure);
   if (!cell.values.empty()) {
@@ -351,21 +357,18 @@ HRESULT RangeDouble::read_value(VARIANT* result, EXCEPINFO* exception) {
   }
   const int32_t rows = state_->rows < 1 ? 1 : state_->rows;
   SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 1}, {2, 1}};
-  SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
-  if (!array) return E_OUTOFMEMORY;
+  automation::SafeArray array(SafeArrayCreate(VT_VARIANT, 2, bounds));
+  if (!array.get()) return E_OUTOFMEMORY;
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t c = 1; c <= 2; ++c) {
       Variant value;
-      if (const HRESULT hr = next_value(*state_, {r, c}, value, exception); FAILED(hr)) {
-        SafeArrayDestroy(array);
-        return hr;
-      }
+      if (const HRESULT hr = next_value(*state_, {r, c}, value, exception); FAILED(hr)) return hr;
       LONG indices[2] = {r, c};
-      SafeArrayPutElement(array, indices, &value.get());
+      SafeArrayPutElement(array.get(), indices, &value.get());
     }
   }
   V_VT(result) = VT_ARRAY | VT_VARIANT;
-  V_ARRAY(result) = array;
+  V_ARRAY(result) = array.release();
   return S_OK;
 }
 

@@ -36,24 +36,24 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::test {
 
 class RangeDouble final : public IDispatch {
  public:
   // A range of `rows` rows with every cell empty.
-  static worksheet::ComRef<RangeDouble> create(int32_t rows);
+  static automation::ComRef<RangeDouble> create(int32_t rows);
   // One row per point: x in column 1, y in column 2, as doubles.
-  static worksheet::ComRef<RangeDouble> with_points(const std::vector<Point>& points);
+  static automation::ComRef<RangeDouble> with_points(const std::vector<Point>& points);
 
   // The contents.
-  void set(int32_t row, int32_t column, worksheet::Variant value);
+  void set(int32_t row, int32_t column, automation::Variant value);
   // Successive reads of the cell answer these values in turn, the last one
   // from then on.
-  void set_sequence(int32_t row, int32_t column, std::vector<worksheet::Variant> values);
+  void set_sequence(int32_t row, int32_t column, std::vector<automation::Variant> values);
   // What Rows.Count answers; the row count given at creation by default.
-  void set_count(worksheet::Variant count);
+  void set_count(automation::Variant count);
   // Reading this cell fails as Excel fails: DISP_E_EXCEPTION, the record
   // holding `code` and `description`, with the source "Microsoft Excel".
   void fail_cell(int32_t row, int32_t column, HRESULT code, std::wstring description);
@@ -91,7 +91,7 @@ class RangeDouble final : public IDispatch {
   ULONG references() const { return references_; }
 
   // The VT_DISPATCH argument a caller passes for the range.
-  worksheet::Variant argument();
+  automation::Variant argument();
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -111,13 +111,17 @@ class RangeDouble final : public IDispatch {
     std::wstring description;
   };
   struct Cell {
-    std::vector<worksheet::Variant> values;  // answered in turn, the last one repeated
+    std::vector<automation::Variant> values;  // answered in turn, the last one repeated
     size_t next = 0;
     std::optional<Failure> failure;
   };
   struct State {
     int32_t rows = 0;
-    worksheet::Variant count;
+    // The cells of with_points(), as doubles; a cell set or failed in
+    // `cells` overrides its point. Kept compact: the call benchmark serves
+    // a million points.
+    std::vector<Point> points;
+    automation::Variant count;
     std::map<std::pair<int32_t, int32_t>, Cell> cells;
     std::map<std::pair<int32_t, int32_t>, int> reads;
     std::optional<Failure> rows_failure;
@@ -156,6 +160,6 @@ HRESULT excel_failure(EXCEPINFO* exception, const RangeDouble::Failure& failure)
 
 // The value a read of cell `key` answers next, or the failure it is set to.
 HRESULT next_value(RangeDouble::State& state, std::pair<int32_t, int32_t> key,
-                   worksheet::Variant& value, EXCEPINFO* exception);
+                   automation::Variant& value, EXCEPINFO* exception);
 
 }  // namespace quorvel::test

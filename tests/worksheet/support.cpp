@@ -108,7 +108,7 @@ Variant CellValue::make() const {
     case Kind::Boolean: return Variant::from_bool(number != 0);
     case Kind::Date: return from_date(number);
     case Kind::Error: return worksheet_error(static_cast<int>(number));
-    case Kind::Missing: return test::missing();
+    case Kind::Missing: return Variant::missing();
     case Kind::Array:
       return array_of(VT_VARIANT, {1, 1}, {1, 1}, [](int32_t, int32_t) {
         return Variant::from_double(1);
@@ -138,7 +138,7 @@ Variant run_quorvel(Variant& points, Variant& selection, Variant& order, Variant
 }
 
 Variant run_quorvel(Variant& points) {
-  Variant selection = missing(), order = missing(), ratio = missing();
+  Variant selection = Variant::missing(), order = Variant::missing(), ratio = Variant::missing();
   return run_quorvel(points, selection, order, ratio);
 }
 
@@ -159,7 +159,7 @@ std::optional<ErrorKind> raised(const std::function<void()>& call) {
     call();
   } catch (const Error& e) {
     return e.kind();
-  } catch (const worksheet::HostError& e) {
+  } catch (const automation::HostError& e) {
     ADD_FAILURE() << "host error 0x" << std::hex << static_cast<unsigned long>(e.hresult());
   }
   return std::nullopt;

@@ -19,7 +19,7 @@
 #include "geometry/point.h"
 #include "tests/common/bits.h"
 #include "tests/common/variants.h"
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 namespace quorvel::test {
 

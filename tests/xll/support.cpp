@@ -45,7 +45,7 @@ Variant automation_value(const Value& value) {
     case xltypeStr: return from_string(value.text);
     case xltypeBool: return Variant::from_bool(value.boolean);
     case xltypeErr: return worksheet_error(2000 + value.error);
-    case xltypeMissing: return missing();
+    case xltypeMissing: return Variant::missing();
     case xltypeMulti:
       return array_of(VT_VARIANT, {1, value.rows}, {1, value.columns}, [&](int32_t r, int32_t c) {
         return automation_value(value.elements[static_cast<size_t>(r - 1) * value.columns + (c - 1)]);
@@ -146,7 +146,7 @@ Value com_call(std::wstring_view function, const std::vector<CellValue>& cells, 
     std::deque<Variant> held;
     for (size_t i = 0; i < signature.parameters; ++i) {
       if (i >= arguments.size() || (arguments[i].a1.empty() && arguments[i].value.type == xltypeMissing)) {
-        call.arg(missing());
+        call.arg(Variant::missing());
         continue;
       }
       const Form& form = arguments[i];

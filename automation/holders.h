@@ -1,10 +1,12 @@
-// Owning holders for the OLE Automation types the worksheet functions handle:
-// VARIANT, BSTR, SAFEARRAY and COM interface pointers, and the mapping of
-// failing OLE Automation HRESULTs to the system's error kinds.
+// The one vocabulary of owning holders for what COM and OLE Automation hand
+// out: VARIANT, BSTR, SAFEARRAY and its lock, COM interface pointers, the
+// exception record of IDispatch::Invoke and registry keys; and the mapping
+// of failing OLE Automation HRESULTs to the system's error kinds.
 //
-// Every VARIANT, BSTR and SAFEARRAY the worksheet layer creates lives in one
-// of these holders from the moment it exists until it is handed to the
-// caller, so an error thrown on any path frees it.
+// Every such thing the code makes or is given lives in one of these holders
+// from the moment it exists until it is handed on, so an error thrown on any
+// path frees it. Each holder names the address an API fills in out(): what
+// it held is freed first.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +20,7 @@
 
 #include "geometry/error.h"
 
-namespace quorvel::worksheet {
+namespace quorvel::automation {
 
 // Throws the error that a failing OLE Automation call stands for: type
 // mismatch, overflow, subscript out of range, division by zero, out of
@@ -29,6 +31,10 @@ namespace quorvel::worksheet {
 inline void check(HRESULT hr) {
   if (FAILED(hr)) raise_failure(hr);
 }
+
+// Clears a VARIANT the caller owns (VariantClear); the holders below clear
+// their own.
+void clear(VARIANT& value) noexcept;
 
 // A VARIANT that clears itself. Layout-compatible with VARIANT, so an array
 // of Variant can serve as the argument vector of IDispatch::Invoke.
@@ -45,6 +51,9 @@ class Variant {
   static Variant from_int32(int32_t value) noexcept;
   static Variant from_int16(int16_t value) noexcept;
   static Variant from_bool(bool value) noexcept;
+  // What callers pass for an omitted optional argument: VT_ERROR holding
+  // DISP_E_PARAMNOTFOUND.
+  static Variant missing() noexcept;
   // Takes ownership of `array`, whose elements are of type `element_type`.
   static Variant owning_array(SAFEARRAY* array, VARTYPE element_type) noexcept;
   // VT_BYREF | VT_ARRAY | element_type: refers to *array without owning it.
@@ -80,6 +89,12 @@ class Bstr {
   Bstr& operator=(const Bstr&) = delete;
   Bstr(Bstr&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
   Bstr& operator=(Bstr&& other) noexcept;
+  // Takes over a BSTR the caller owns.
+  static Bstr adopt(BSTR text) noexcept {
+    Bstr held;
+    held.text_ = text;
+    return held;
+  }
 
   BSTR get() const noexcept { return text_; }
   // Freed, for an API that writes a new BSTR.
@@ -199,9 +214,55 @@ class ComRef {
     reset();
     return &pointer_;
   }
+  // Hands the reference over to a caller that keeps it without a holder (an
+  // out parameter, a cache whose lifetime is the module's, a VARIANT's own).
+  Interface* detach() noexcept { return std::exchange(pointer_, nullptr); }
+
+  // The references `object` holds, as AddRef reports them; for tests that
+  // check what others keep of an object.
+  static ULONG references(Interface* object) noexcept {
+    const ULONG counted = object->AddRef();
+    object->Release();
+    return counted - 1;
+  }
 
  private:
   Interface* pointer_ = nullptr;
 };
 
-}  // namespace quorvel::worksheet
+// The exception record IDispatch::Invoke fills, its strings freed with it.
+struct ExceptionRecord : EXCEPINFO {
+  ExceptionRecord() noexcept : EXCEPINFO{} {}
+  ~ExceptionRecord();
+  ExceptionRecord(const ExceptionRecord&) = delete;
+  ExceptionRecord& operator=(const ExceptionRecord&) = delete;
+
+  EXCEPINFO* get() noexcept { return this; }
+  std::wstring description() const { return text(bstrDescription); }
+  std::wstring source() const { return text(bstrSource); }
+
+ private:
+  static std::wstring text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
+};
+
+// An open registry key that closes itself.
+class RegistryKey {
+ public:
+  RegistryKey() noexcept = default;
+  ~RegistryKey() { reset(); }
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  HKEY get() const noexcept { return key_; }
+  // Closed, for an API that opens or creates a key.
+  HKEY* out() noexcept {
+    reset();
+    return &key_;
+  }
+  void reset() noexcept;
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace quorvel::automation

@@ -1,11 +1,11 @@
-#include "worksheet/variant.h"
+#include "automation/holders.h"
 
 #include <climits>
 #include <cstring>
 
-#include "worksheet/host_error.h"
+#include "automation/host_error.h"
 
-namespace quorvel::worksheet {
+namespace quorvel::automation {
 
 void raise_failure(HRESULT hr) {
   switch (hr) {
@@ -28,6 +28,8 @@ void raise_failure(HRESULT hr) {
       throw HostError(hr);
   }
 }
+
+void clear(VARIANT& value) noexcept { VariantClear(&value); }
 
 // ---- Variant ----
 
@@ -82,6 +84,13 @@ Variant Variant::from_bool(bool value) noexcept {
   Variant v;
   V_VT(&v.value_) = VT_BOOL;
   V_BOOL(&v.value_) = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return v;
+}
+
+Variant Variant::missing() noexcept {
+  Variant v;
+  V_VT(&v.value_) = VT_ERROR;
+  V_ERROR(&v.value_) = DISP_E_PARAMNOTFOUND;
   return v;
 }
 
@@ -248,4 +257,16 @@ void* ArrayLock::element(int32_t index) const {
   return element;
 }
 
-}  // namespace quorvel::worksheet
+// ---- ExceptionRecord, RegistryKey ----
+
+ExceptionRecord::~ExceptionRecord() {
+  SysFreeString(bstrSource);
+  SysFreeString(bstrDescription);
+  SysFreeString(bstrHelpFile);
+}
+
+void RegistryKey::reset() noexcept {
+  if (key_) RegCloseKey(std::exchange(key_, nullptr));
+}
+
+}  // namespace quorvel::automation

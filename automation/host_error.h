@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-namespace quorvel::worksheet {
+namespace quorvel::automation {
 
 class HostError : public std::exception {
  public:
@@ -28,4 +28,4 @@ class HostError : public std::exception {
   std::wstring source_;
 };
 
-}  // namespace quorvel::worksheet
+}  // namespace quorvel::automation
