@@ -21,13 +21,20 @@ out=$(mktemp) err=$(mktemp)
 wineserver -p5 </dev/null >/dev/null 2>&1 || true
 # Now and then the Wine loader itself dies of a Linux signal while starting
 # or ending a program (a segmentation fault with many programs starting at
-# once). That is Wine's failure, not the program's: run it again, and say so.
-# A Windows program's own crash ends with an exit code, not a signal.
+# once), or, on a loaded machine, fails to start it at all: a failure within
+# a fraction of a second, before the program has written a byte. That is
+# Wine's failure, not the program's: run it again, and say so. A Windows
+# program's own crash ends with an exit code, not a signal.
 for attempt in 1 2 3; do
   "$(wine_for $bits)" "$@" </dev/null >"$out" 2>"$err"
   status=$?
-  [ $status -lt 128 ] && break
-  echo "wine-run: the Wine loader died with signal $((status - 128)) (attempt $attempt); running again" >&2
+  if [ $status -ge 128 ]; then
+    echo "wine-run: the Wine loader died with signal $((status - 128)) (attempt $attempt); running again" >&2
+  elif [ $status -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "wine-run: exit status $status before any output (attempt $attempt); running again" >&2
+  else
+    break
+  fi
 done
 cat "$out"
 cat "$err" >&2

@@ -504,6 +504,114 @@ bool plain_result(const VARIANT& result) {
   return true;
 }
 
+// One generated call: the member, the argument list as the caller holds
+// it (arguments in rgvarg order, named ones first), the flags, and what
+// every argument was before the call.
+struct GeneratedCall {
+  DISPID id = 0;
+  int named = 0;
+  std::vector<Variant> arguments;
+  std::vector<DISPID> names;
+  WORD flags = DISPATCH_METHOD;
+  std::vector<std::string> before;  // each argument's bytes and what it refers to
+
+  // Whether the method may write through the argument at `index` (Quorvel's
+  // selection, Blended's order).
+  bool writable(int index) const {
+    const int position = index < named ? names[index] : static_cast<int>(arguments.size()) - 1 - index;
+    return (id == blended_id && position == 1) || (id == quorvel_id && position == 1);
+  }
+};
+
+// The generator's side: a call of one of the three methods (or of a member
+// that does not exist), usually with as many arguments as parameters,
+// sometimes fewer or more, some named (or named oddly), with odd flags.
+GeneratedCall generate_call(Generator& generate) {
+  GeneratedCall call;
+  const bool odd_member = generate.chance(2);
+  const Member member = members[generate.below(3)];
+  call.id = odd_member ? static_cast<DISPID>(generate.below(8) - 4) : member.id;
+  int count = member.parameters - (generate.chance(70) ? 0 : generate.below(member.parameters + 1));
+  if (generate.chance(5)) count = member.parameters + 1 + generate.below(2);
+  if (count < 0) count = 0;
+  for (int i = 0; i < count; ++i) call.arguments.push_back(generate.argument());
+  call.named = count > 0 && generate.chance(15) ? 1 + generate.below(count) : 0;
+  for (int i = 0; i < call.named; ++i) {
+    call.names.push_back(generate.chance(85) ? static_cast<DISPID>(generate.below(member.parameters))
+                                             : (generate.chance(50) ? DISPID_PROPERTYPUT : 7));
+  }
+  static const WORD flag_choices[] = {DISPATCH_METHOD, DISPATCH_METHOD | DISPATCH_PROPERTYGET, DISPATCH_METHOD,
+                                      DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF, 0};
+  call.flags = generate.chance(85) ? flag_choices[generate.below(2)]
+                                   : flag_choices[generate.below(std::size(flag_choices))];
+  for (const Variant& argument : call.arguments) {
+    call.before.push_back(std::string(reinterpret_cast<const char*>(&argument.get()), sizeof(VARIANT)) +
+                          fingerprint(argument.get()));
+  }
+  return call;
+}
+
+// The checker's side: what a call came back with, and the caller's values
+// after it. Adds a failure for everything wrong; says whether all was right.
+bool check_outcome(const std::string& where, const GeneratedCall& call, HRESULT hr, const Variant& result,
+                   const ExceptionRecord& exception) {
+  bool ok = true;
+  if (SUCCEEDED(hr)) {
+    if (hr != S_OK || !plain_result(result.get())) {
+      ADD_FAILURE() << where << ": success " << std::hex << hr << " with a result of type " << result.type();
+      ok = false;
+    }
+  } else if (!allowed_failure(hr)) {
+    ADD_FAILURE() << where << ": failure " << std::hex << hr;
+    ok = false;
+  } else if (hr == DISP_E_EXCEPTION && SUCCEEDED(exception.scode)) {
+    ADD_FAILURE() << where << ": an exception without a failure code";
+    ok = false;
+  }
+  // Before the method runs nothing may change; afterwards, what it writes.
+  const bool method_ran = SUCCEEDED(hr) || hr == DISP_E_EXCEPTION;
+  for (size_t i = 0; i < call.arguments.size(); ++i) {
+    const VARIANT& argument = call.arguments[i].get();
+    const std::string shallow(reinterpret_cast<const char*>(&argument), sizeof(VARIANT));
+    if (method_ran && call.writable(static_cast<int>(i))) {
+      if (shallow != call.before[i].substr(0, sizeof(VARIANT))) {
+        ADD_FAILURE() << where << ": argument " << i << " itself was changed";
+        ok = false;
+      }
+    } else if (shallow + fingerprint(argument) != call.before[i]) {
+      ADD_FAILURE() << where << ": argument " << i << " (type " << std::hex << argument.vt << ") changed, result "
+                    << hr;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Once the caller has let go of everything, every reference it gave must be
+// back.
+bool check_references(const std::string& where, const Caller& caller) {
+  bool ok = true;
+  for (const ScriptedObject& counted : caller.objects) {
+    if (counted.references() != 1) {
+      ADD_FAILURE() << where << ": an object holds " << counted.references() << " references";
+      ok = false;
+    }
+  }
+  for (const FailingRecordInfo& record : caller.records) {
+    if (record.references() != 1) {
+      ADD_FAILURE() << where << ": a record description holds " << record.references() << " references";
+      ok = false;
+    }
+  }
+  for (const auto& range : caller.ranges) {
+    if (range->live_helpers() != 0 || range->references() != 1) {
+      ADD_FAILURE() << where << ": a range's helpers are still alive";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 class AdversarialTest : public ComTest {};
 
 TEST_F(AdversarialTest, GeneratedCallsNeitherCrashNorHangNorLeakNorChangeWhatIsOnlyRead) {
@@ -522,120 +630,37 @@ TEST_F(AdversarialTest, GeneratedCallsNeitherCrashNorHangNorLeakNorChangeWhatIsO
   const unsigned warm_up = calls / 10;
   int failures = 0;
 
-  for (unsigned call = 0; call < calls && failures < 5; ++call) {
-    if (call == std::max(first, warm_up)) heap_after_warm_up = heap_bytes_in_use();
+  for (unsigned n = 0; n < calls && failures < 5; ++n) {
+    if (n == std::max(first, warm_up)) heap_after_warm_up = heap_bytes_in_use();
     const unsigned call_seed = seeds();
-    if (call < first) continue;
-    watchdog.started(seed, call);
-    if (trace) std::fprintf(stderr, "call %u (call seed %u)\n", call, call_seed);
+    if (n < first) continue;
+    watchdog.started(seed, n);
+    if (trace) std::fprintf(stderr, "call %u (call seed %u)\n", n, call_seed);
     std::ostringstream where;
-    where << "seed " << seed << " call " << call << " (call seed " << call_seed << ")";
+    where << "seed " << seed << " call " << n << " (call seed " << call_seed << ")";
 
     Caller caller;
     Generator generate(call_seed, caller);
-    const bool odd_member = generate.chance(2);
-    const Member member = members[generate.below(3)];
-    const DISPID id = odd_member ? static_cast<DISPID>(generate.below(8) - 4) : member.id;
-
-    // The list: usually as many arguments as parameters, sometimes fewer or
-    // more, sometimes some named (or named oddly).
-    int count = member.parameters - (generate.chance(70) ? 0 : generate.below(member.parameters + 1));
-    if (generate.chance(5)) count = member.parameters + 1 + generate.below(2);
-    if (count < 0) count = 0;
-    std::vector<Variant> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(generate.argument());
-    std::vector<DISPID> names;
-    const int named = count > 0 && generate.chance(15) ? 1 + generate.below(count) : 0;
-    for (int i = 0; i < named; ++i) {
-      names.push_back(generate.chance(85) ? static_cast<DISPID>(generate.below(member.parameters))
-                                          : (generate.chance(50) ? DISPID_PROPERTYPUT : 7));
-    }
-    static const WORD flag_choices[] = {DISPATCH_METHOD, DISPATCH_METHOD | DISPATCH_PROPERTYGET, DISPATCH_METHOD,
-                                        DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF, 0};
-    const WORD flags = generate.chance(85) ? flag_choices[generate.below(2)]
-                                           : flag_choices[generate.below(std::size(flag_choices))];
-
-    // What the caller must find unchanged: the list itself, and what every
-    // argument refers to, but for the two the methods may write.
-    auto position_of = [&](int index) { return index < named ? names[index] : count - 1 - index; };
-    auto writable = [&](int index) {
-      const int position = position_of(index);
-      return (id == blended_id && position == 1) || (id == quorvel_id && position == 1);
-    };
-    std::vector<std::string> before;
-    for (int i = 0; i < count; ++i) {
-      before.push_back(std::string(reinterpret_cast<const char*>(&arguments[i].get()), sizeof(VARIANT)) +
-                       fingerprint(arguments[i].get()));
-    }
-
+    GeneratedCall call = generate_call(generate);
     if (trace) {
       std::string list;
-      for (const Variant& argument : arguments) list += described(argument.get()) + " ";
-      std::fprintf(stderr, "  member %lx flags %x named %d: %s\n", static_cast<unsigned long>(id), flags, named,
-                   list.c_str());
+      for (const Variant& argument : call.arguments) list += described(argument.get()) + " ";
+      std::fprintf(stderr, "  member %lx flags %x named %d: %s\n", static_cast<unsigned long>(call.id), call.flags,
+                   call.named, list.c_str());
     }
-    DISPPARAMS params{count ? &arguments[0].get() : nullptr, named ? names.data() : nullptr,
-                      static_cast<UINT>(count), static_cast<UINT>(named)};
+    const UINT count = static_cast<UINT>(call.arguments.size());
+    DISPPARAMS params{count ? &call.arguments[0].get() : nullptr, call.named ? call.names.data() : nullptr, count,
+                      static_cast<UINT>(call.named)};
     Variant result;
     ExceptionRecord exception;
     UINT argument_error = 0;
-    const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.out(),
+    const HRESULT hr = object->Invoke(call.id, IID_NULL, LOCALE_USER_DEFAULT, call.flags, &params, result.out(),
                                       &exception, &argument_error);
-
-    bool ok = true;
-    if (SUCCEEDED(hr)) {
-      if (hr != S_OK || !plain_result(result.get())) {
-        ADD_FAILURE() << where.str() << ": success " << std::hex << hr << " with a result of type "
-                      << result.type();
-        ok = false;
-      }
-    } else if (!allowed_failure(hr)) {
-      ADD_FAILURE() << where.str() << ": failure " << std::hex << hr;
-      ok = false;
-    } else if (hr == DISP_E_EXCEPTION && SUCCEEDED(exception.scode)) {
-      ADD_FAILURE() << where.str() << ": an exception without a failure code";
-      ok = false;
-    }
-    // Before the method runs nothing may change; afterwards, what it writes.
-    const bool method_ran = SUCCEEDED(hr) || hr == DISP_E_EXCEPTION;
-    for (int i = 0; i < count; ++i) {
-      const std::string shallow(reinterpret_cast<const char*>(&arguments[i].get()), sizeof(VARIANT));
-      const std::string now = (method_ran && writable(i)) ? shallow + before[i].substr(sizeof(VARIANT))
-                                                          : shallow + fingerprint(arguments[i].get());
-      if (method_ran && writable(i)) {
-        if (shallow != before[i].substr(0, sizeof(VARIANT))) {
-          ADD_FAILURE() << where.str() << ": argument " << i << " itself was changed";
-          ok = false;
-        }
-      } else if (now != before[i]) {
-        ADD_FAILURE() << where.str() << ": argument " << i << " (type " << std::hex << arguments[i].type()
-                      << ") changed, result " << hr;
-        ok = false;
-      }
-    }
-
-    // The caller lets go of everything; every reference it gave must be back.
+    bool ok = check_outcome(where.str(), call, hr, result, exception);
     result.clear();
-    arguments.clear();
+    call.arguments.clear();
     caller.holders.clear();
-    for (const ScriptedObject& counted : caller.objects) {
-      if (counted.references() != 1) {
-        ADD_FAILURE() << where.str() << ": an object holds " << counted.references() << " references";
-        ok = false;
-      }
-    }
-    for (const FailingRecordInfo& record : caller.records) {
-      if (record.references() != 1) {
-        ADD_FAILURE() << where.str() << ": a record description holds " << record.references() << " references";
-        ok = false;
-      }
-    }
-    for (const auto& range : caller.ranges) {
-      if (range->live_helpers() != 0 || range->references() != 1) {
-        ADD_FAILURE() << where.str() << ": a range's helpers are still alive";
-        ok = false;
-      }
-    }
+    ok = check_references(where.str(), caller) && ok;
     if (!ok) ++failures;
   }
   reentry_target = nullptr;

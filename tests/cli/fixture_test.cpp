@@ -5,17 +5,13 @@
 
 #include "cli/outline.h"
 #include "tests/common/fixtures.h"
+#include "tests/common/double_rows.h"
 #include "worksheet/macro_errors.h"
 
 namespace quorvel {
 namespace {
 
-fixtures::Outcome outcome_of(const DoubleTable& table) {
-  fixtures::Outcome outcome;
-  for (int32_t r = 1; r <= table.rows(); ++r)
-    outcome.rows.push_back({table.at(r, 1).value_or(0.0), table.at(r, 2).value_or(0.0)});
-  return outcome;
-}
+fixtures::Outcome outcome_of(const DoubleTable& table) { return {test::rows_of(table), false, std::nullopt}; }
 
 fixtures::Outcome run(const fixtures::Case& c) {
   try {

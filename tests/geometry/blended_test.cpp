@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "geometry/double_polygon.h"
+#include "tests/common/double_rows.h"
 
 namespace quorvel {
 namespace {
 
-std::vector<Point> rows_of(const DoubleTable& table) {
-  std::vector<Point> rows;
-  for (int32_t r = 1; r <= table.rows(); ++r) rows.push_back({*table.at(r, 1), *table.at(r, 2)});
-  return rows;
-}
+using test::rows_of;
 
 void expect_rows(const DoubleTable& table, const std::vector<Point>& expected) {
   ASSERT_EQ(table.rows(), static_cast<int32_t>(expected.size()));

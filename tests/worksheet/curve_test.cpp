@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "geometry/double_polygon.h"
+#include "tests/common/double_rows.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
 #include "worksheet/functions.h"
@@ -15,12 +16,6 @@ namespace {
 const std::vector<Point> unit_square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
 const std::vector<Point> square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
 
-std::vector<Point> rows_of(const DoubleTable& table) {
-  std::vector<Point> rows;
-  for (int32_t r = 1; r <= table.rows(); ++r)
-    rows.push_back({table.at(r, 1).value_or(0.0), table.at(r, 2).value_or(0.0)});
-  return rows;
-}
 
 // A closed polygon of n vertices given as n + 1 rows, the last repeating
 // the first.

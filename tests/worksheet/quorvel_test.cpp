@@ -8,9 +8,9 @@
 #include <numbers>
 #include <random>
 
-#include "geometry/hull.h"
 #include "cli/outline.h"
 #include "geometry/hull.h"
+#include "tests/common/double_rows.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
 #include "worksheet/functions.h"
@@ -23,12 +23,6 @@ using automation::HostError;
 
 const std::vector<Point> square_with_centre = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}};
 
-std::vector<Point> rows_of(const DoubleTable& table) {
-  std::vector<Point> rows;
-  for (int32_t r = 1; r <= table.rows(); ++r)
-    rows.push_back({table.at(r, 1).value_or(0.0), table.at(r, 2).value_or(0.0)});
-  return rows;
-}
 
 std::vector<Point> native_hull(const std::vector<Point>& points) {
   return rows_of(closed_hull(points));
