@@ -5,7 +5,8 @@ bench/README.md: time per point of every implementation, ours against the
 fastest peer and the floor, the tool against qconvex, the whole call under
 Wine against a plain read of its cells.
 
-    make_table.py HULL_JSON BLENDED_JSON [TOOL_JSON] [--call ARCH=CALL_JSON ...] [--readme README.md]
+    make_table.py HULL_JSON BLENDED_JSON [TOOL_JSON] [--call ARCH=CALL_JSON ...] [--xll ARCH=XLL_JSON ...]
+                  [--readme README.md]
 
 With --readme the tables replace the text between the two table markers of
 that file; otherwise they go to standard output."""
@@ -179,6 +180,34 @@ def call_tables(call_documents):
     return lines
 
 
+XLL_CASES = [("xll_call", "XLL call"), ("xll_own", "XLL's own (less xlCoerce)"),
+             ("xll_own_less_free", "own, less xlFree too"), ("hull_alone", "hull alone"),
+             ("plain_read", "plain read of the cells"), ("com_range", "COM call on a Range")]
+
+
+def xll_tables(xll_documents):
+    """The XLL benchmark's tables, one per build."""
+    lines = []
+    for arch, document in xll_documents:
+        results = {(r["name"], int(r["rows"])): r for r in document.get("results", [])}
+        sizes = sorted({rows for _, rows in results})
+        lines += [f"**{arch}** ({document.get('bits', '?')}-bit): milliseconds per call, the fastest of the "
+                  "repetitions.", "",
+                  "| rows | " + " | ".join(title for _, title in XLL_CASES) +
+                  " | own / plain read | XLL call / COM call |",
+                  "|---:|" + "---:|" * len(XLL_CASES) + "---:|---:|"]
+        for rows in sizes:
+            seconds = {name: results[(name, rows)]["seconds"] for name, _ in XLL_CASES if (name, rows) in results}
+            cells = [fmt(seconds[name] * 1e3, 1) if name in seconds else "n/a" for name, _ in XLL_CASES]
+            own = seconds.get("xll_own"), seconds.get("plain_read")
+            whole = seconds.get("xll_call"), seconds.get("com_range")
+            lines.append(f"| {rows:,} | " + " | ".join(cells) +
+                         f" | {fmt(own[0] / own[1] if all(own) else None)}"
+                         f" | {fmt(whole[0] / whole[1] if all(whole) else None)} |")
+        lines.append("")
+    return lines
+
+
 def machine_line(document):
     context = document.get("context", {})
     return (f"Machine: {context.get('cpu_model', 'unknown CPU')}, nproc {context.get('nproc', context.get('num_cpus', '?'))}; "
@@ -208,7 +237,7 @@ def tool_lines(document):
     return lines
 
 
-def render(hull_document, blended_document, tool_document, call_documents=()):
+def render(hull_document, blended_document, tool_document, call_documents=(), xll_documents=()):
     table, order = collect_hull(hull_document)
     hull = hull_tables(table, order)
     blended = blended_lines(blended_document)
@@ -216,8 +245,10 @@ def render(hull_document, blended_document, tool_document, call_documents=()):
     tool_section = ["", "### Command-line tool against qconvex", ""] + tool if tool else []
     calls = call_tables(call_documents)
     call_section = ["", "### The whole call under Wine", ""] + calls if calls else []
+    xlls = xll_tables(xll_documents)
+    xll_section = ["", "### Quorvel through the XLL in the test host", ""] + xlls if xlls else []
     return "\n".join([machine_line(hull_document), "", "### Hull", ""] + hull +
-                     ["", "### Blended curve", ""] + blended + tool_section + call_section) + "\n"
+                     ["", "### Blended curve", ""] + blended + tool_section + call_section + xll_section) + "\n"
 
 
 def replace_in_readme(path, text):
@@ -238,11 +269,14 @@ def main():
     parser.add_argument("tool_json", nargs="?")
     parser.add_argument("--call", action="append", default=[], metavar="ARCH=JSON",
                         help="the call benchmark's JSON of one build")
+    parser.add_argument("--xll", action="append", default=[], metavar="ARCH=JSON",
+                        help="the XLL benchmark's JSON of one build")
     parser.add_argument("--readme", help="replace the results section of this file")
     args = parser.parse_args()
     tool = load(args.tool_json) if args.tool_json else {}
     calls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.call)]
-    text = render(load(args.hull_json), load(args.blended_json), tool, calls)
+    xlls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.xll)]
+    text = render(load(args.hull_json), load(args.blended_json), tool, calls, xlls)
     if args.readme:
         replace_in_readme(args.readme, text)
     sys.stdout.write(text)

@@ -60,7 +60,7 @@ QUORVEL_BENCH_REPETITIONS=$repetitions python3 "$root/bench/tool_bench.py" "$bui
   "$build/bench/tool-inputs" "$results/tool.json"
 
 # The whole call through IDispatch::Invoke, for both DLLs.
-call_results=()
+call_results=() xll_results=()
 for arch in i686 x86_64; do
   cross=$root/build/bench-$arch
   wine_arch=win32
@@ -71,11 +71,11 @@ for arch in i686 x86_64; do
     "Z:$cross/addin/Quorvel.dll" "Z:$json" "$repetitions"
   call_results+=(--call "$arch=$json")
   # Quorvel through Quorvel.xll in the tests' host, beside the plain read and the COM call.
-  cmake --build "$cross" --target quorvel_bench_xll quorvel_xll -j "$(nproc)" >/dev/null
   "$root/cmake/wine-run.sh" $wine_arch "$cross/wine-prefix" "$cross/bench/quorvel_bench_xll.exe" \
     "Z:$cross/xll/Quorvel.xll" "Z:$cross/addin/Quorvel.dll" "Z:$results/xll-$arch.json" "$repetitions"
+  xll_results+=(--xll "$arch=$results/xll-$arch.json")
 done
 
 python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
-  "${call_results[@]}" \
+  "${call_results[@]}" "${xll_results[@]}" \
   "${update_readme[@]}" | tee "$results/table.md"
