@@ -5,6 +5,14 @@
 # the posix-thread-model compiler, serve the test programs.
 include_guard(GLOBAL)
 
+# The release archive's folder of this build's modules: x86 for 32-bit
+# Excel, x64 for 64-bit.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "i686")
+  set(QUORVEL_DIST_ARCH x86)
+else()
+  set(QUORVEL_DIST_ARCH x64)
+endif()
+
 # The absolute paths of every source of the named libraries, appended to `out`.
 function(quorvel_sources_of out)
   set(collected ${${out}})

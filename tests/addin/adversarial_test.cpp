@@ -701,18 +701,6 @@ double largest_whole(VARTYPE type) {
   }
 }
 
-// `points` as an array of VARIANTs of one type.
-Variant cells_of_type(const std::vector<Point>& points, VARTYPE type) {
-  const int32_t n = static_cast<int32_t>(points.size());
-  return array_of(VT_VARIANT, {1, n}, {1, 2}, [&](int32_t r, int32_t c) {
-    const Point& p = points[static_cast<size_t>(r) - 1];
-    Variant number = Variant::from_double(c == 1 ? p.x : p.y);
-    Variant typed;
-    automation::check(VariantChangeType(typed.out(), &number.get(), 0, type));
-    return typed;
-  });
-}
-
 struct KnownCall {
   std::mt19937 random;
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
@@ -749,7 +737,7 @@ std::string typed_numbers_give_the_doubles_bits(KnownCall& g, IDispatch* object)
   const int32_t order = 20 + g.below(11);
   const double ratio = std::uniform_real_distribution<double>(-2, 2)(g.random);
   DispatchCall typed(object, member), doubles(object, member);
-  KnownCall::arguments(typed, member, cells_of_type(points, type), order, ratio);
+  KnownCall::arguments(typed, member, typed_points(points, type), order, ratio);
   KnownCall::arguments(doubles, member, points_array(points, VT_R8), order, ratio);
   const HRESULT typed_hr = typed.run(), doubles_hr = doubles.run();
   std::ostringstream problem;

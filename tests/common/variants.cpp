@@ -103,6 +103,17 @@ Variant points_array(const std::vector<Point>& points, VARTYPE element_type, int
   });
 }
 
+Variant typed_points(const std::vector<Point>& points, VARTYPE type) {
+  const int32_t n = static_cast<int32_t>(points.size());
+  return array_of(VT_VARIANT, {1, n}, {1, 2}, [&](int32_t r, int32_t c) {
+    const Point& p = points[static_cast<size_t>(r) - 1];
+    Variant number = Variant::from_double(c == 1 ? p.x : p.y);
+    Variant typed;
+    automation::check(VariantChangeType(typed.out(), &number.get(), 0, type));
+    return typed;
+  });
+}
+
 Variant vector_of(int32_t n) {
   automation::SafeArray array = automation::SafeArray::create(VT_VARIANT, Bounds{1, n});
   return Variant::owning_array(array.release(), VT_VARIANT);

@@ -44,6 +44,9 @@ Variant array_of(VARTYPE element_type, Bounds rows, Bounds columns,
                  const std::function<Variant(int32_t row, int32_t column)>& element);
 // Points in rows 1..n, x in column 1 and y in column 2. With a lower bound
 // below 1 the rows and columns before 1 hold values that fail any read.
+// `points` as an array of VARIANTs of one type (each converted from the
+// double), as Excel's Range.Value gives date or currency cells.
+Variant typed_points(const std::vector<Point>& points, VARTYPE type);
 Variant points_array(const std::vector<Point>& points, VARTYPE element_type = VT_R8,
                      int32_t lower = 1);
 // A one-dimensional array of n empty VARIANTs, 1..n.

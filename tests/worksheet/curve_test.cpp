@@ -346,24 +346,11 @@ std::vector<Point> whole_number_polygon(int n, double largest, bool fractions) {
   return rows;
 }
 
-// The polygon as an array of VARIANTs of one type, as Excel's Range.Value
-// gives a date or a currency cell.
-Variant typed_cells(const std::vector<Point>& points, VARTYPE type) {
-  const int32_t n = static_cast<int32_t>(points.size());
-  return array_of(VT_VARIANT, {1, n}, {1, 2}, [&](int32_t r, int32_t c) {
-    const Point& p = points[static_cast<size_t>(r) - 1];
-    Variant number = Variant::from_double(c == 1 ? p.x : p.y);
-    Variant typed;
-    automation::check(VariantChangeType(typed.out(), &number.get(), 0, type));
-    return typed;
-  });
-}
-
 TEST_P(NumberTypes, GiveTheBitsOfTheSameDoubles) {
   const std::vector<Point> polygon =
       whole_number_polygon(150, GetParam().largest, GetParam().type == VT_DATE);
   Variant doubles = points_array(polygon, VT_R8);
-  Variant typed = typed_cells(polygon, GetParam().type);
+  Variant typed = typed_points(polygon, GetParam().type);
   for (LONG order : {20, 27}) {
     LONG same_order = order;
     EXPECT_TRUE(same_bits(result_points(run_blended(doubles, order).get()),
