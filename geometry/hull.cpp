@@ -9,17 +9,20 @@
 // in which the two sides of a split are tested, the grouping of the side
 // value) fixes which rows come out, so they are kept exactly as they are.
 //
-// Speed. The first two rounds of splits see nearly every point, so they
-// stream the point table itself: one pass finds the farthest points of the
-// line L -> R, and one more recomputes each point's side of it and splits
-// the upper and the lower chain at once. Later chains are arrays of row
-// numbers, read in order and written as the two new chains of a split, so a
-// walk chases no links and its loads are independent; two such tables take
-// turns, each chain owning the same index range in both. A chain's order
-// decides only ties for the farthest point, so a chain may lie backwards in
-// its range, and is walked backwards then. No walk branches on a point's
-// side: the side values, two at a time in an SSE2 pair, pick which cursor
-// moves; the farthest points are kept with maximum and mask instructions.
+// Speed. A chain is a run of row numbers in one of two tables that take
+// turns: a split reads its chain from one and writes the two new chains into
+// the same range of the other, A forwards from the range's start and B
+// backwards from its end, so B lies backwards and is walked backwards in
+// its turn; every walk thus still goes in ascending row order. A walk chases
+// no links, so its loads do not wait for one another, and it prefetches the
+// points a fixed distance ahead along its chain. Points are taken two at a
+// time, one per lane of an SSE2 pair, against both edges of a split; where a
+// point goes is decided without branches (a point falls to either side about
+// as often as not, so a branch would fail half the time): both cursors' slots
+// are written and the side values move the cursors; the farthest points are
+// kept with maximum and mask instructions. The first two chains hold nearly
+// every row, and their splits are walked together, so that they read each
+// line of the point table once, not twice.
 #include "geometry/hull.h"
 
 #include <array>
@@ -41,17 +44,6 @@ namespace {
 
 // No row: the farthest point of an empty chain.
 constexpr int32_t no_row = -1;
-
-// Twice the signed area of the triangle (a, b, k), with the edge differences
-// of a -> b given: positive when k lies left of the directed line. The
-// point's differences come first, then both products, then their difference.
-inline double side(double ax, double ay, double edge_dx, double edge_dy, const Point& k) {
-  const double dy = k.y - ay;
-  const double dx = k.x - ax;
-  const double along = dy * edge_dx;
-  const double across = dx * edge_dy;
-  return along - across;
-}
 
 struct Extremes {
   int32_t low_row;
@@ -134,8 +126,11 @@ struct PointPair {
   }
 };
 
-// One directed edge, for side values of two points at once, each lane with
-// the operations of side().
+// One directed edge a -> b, for the side values of two points at once:
+// twice the signed area of the triangle (a, b, k), positive when k lies left
+// of the directed line. The edge differences are given or taken once; the
+// point's differences come first, then both products, then their
+// difference.
 class Edge {
  public:
   Edge(double ax, double ay, double edge_dx, double edge_dy)
@@ -219,25 +214,17 @@ class PairSplit {
   PairSplit(int32_t* table, int32_t low, int32_t count) : output_(table, low, count) {}
 
   void add(int32_t first, int32_t second, const PairSides& sides) {
-    const __m128i rows = _mm_set_epi64x(second, first);
-    const __m128d zero = _mm_setzero_pd();
-    const int in_a = _mm_movemask_pd(_mm_cmpgt_pd(sides.a, zero));
-    const int in_b = _mm_movemask_pd(_mm_cmpgt_pd(sides.b, zero));
+    const int in_a = outside(sides.a);
+    const int in_b = outside(sides.b);
     output_.add(first, in_a & 1, in_b & 1);
     output_.add(second, in_a >> 1, in_b >> 1);
-    a_farthest_.add(rows, sides.a);
-    b_farthest_.add(rows, sides.b);
+    keep_farthest(_mm_set_epi64x(second, first), sides);
   }
 
   // A last point alone: both lanes hold it, and it is written once.
   void add_last(int32_t k, const PairSides& sides) {
-    const __m128d zero = _mm_setzero_pd();
-    const int in_a = _mm_movemask_pd(_mm_cmpgt_pd(sides.a, zero));
-    const int in_b = _mm_movemask_pd(_mm_cmpgt_pd(sides.b, zero));
-    output_.add(k, in_a & 1, in_b & 1);
-    const __m128i rows = _mm_set1_epi64x(k);
-    a_farthest_.add(rows, sides.a);
-    b_farthest_.add(rows, sides.b);
+    output_.add(k, outside(sides.a) & 1, outside(sides.b) & 1);
+    keep_farthest(_mm_set1_epi64x(k), sides);
   }
 
   int32_t a_farthest() const { return a_farthest_.row(); }
@@ -246,20 +233,30 @@ class PairSplit {
   Chain b(int32_t table) const { return output_.b(table); }
 
  private:
+  // Bit i for lane i with a positive value.
+  static int outside(__m128d values) { return _mm_movemask_pd(_mm_cmpgt_pd(values, _mm_setzero_pd())); }
+
+  void keep_farthest(__m128i rows, const PairSides& sides) {
+    a_farthest_.add(rows, sides.a);
+    b_farthest_.add(rows, sides.b);
+  }
+
   SplitOutput output_;
   Farthest a_farthest_, b_farthest_;
 };
 
-// How many rows ahead a walk prefetches the point it will read: far enough
-// to cover a miss to memory, near enough that the line is still cached.
+// How many places ahead along its chain a walk prefetches the points it will
+// read: far enough to cover a miss to memory, near enough that the lines are
+// still cached when reached.
 constexpr int32_t prefetch_rows = 128;
 
 // One split of a chain: the edge P -> Q, with F its farthest outside point,
 // becomes P -> F (chain A) and F -> Q (chain B), and the points inside the
 // triangle P, F, Q are dropped. F itself is walked like any point: its side
-// values are exactly 0 (or NaN), so it is dropped. The walk goes one point
+// values are exactly 0 (or NaN), so it is dropped. The walk goes two points
 // per step so that two walks can be interleaved; the loads of one step do
-// not wait for the last, and the point a fixed distance ahead is prefetched.
+// not wait for the last, and the points a fixed distance ahead along the
+// chain are prefetched.
 class ChainWalk {
  public:
   ChainWalk(const Point* points, const SplitEdges& edges, const Chain& chain, const int32_t* in_table,
