@@ -1,5 +1,5 @@
 // Memory for the large working tables of one call (the point table, the hull
-// builder's link table), kept from one call to the next.
+// builder's row tables), kept from one call to the next.
 //
 // Heaps hand large blocks back to the system when they are freed (glibc's
 // above its mmap threshold, Windows' and Wine's above about half a megabyte),
