@@ -3,7 +3,7 @@
 # with QUORVEL_DLL_CXX_COMPILER (the toolchain's win32-thread-model compiler)
 # when the toolchain names one, while the libraries themselves, built with
 # the posix-thread-model compiler, serve the test programs.
-include_guard(GLOBAL)
+# Included by each module's folder: the variable below is the folder's own.
 
 # The release archive's folder of this build's modules: x86 for 32-bit
 # Excel, x64 for 64-bit.
