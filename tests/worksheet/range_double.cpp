@@ -19,6 +19,15 @@ constexpr DISPID value_id = 0x6;
 
 bool same_name(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
+// The coordinate a cell of the points holds, when nothing set or failed
+// overrides it; null otherwise.
+const double* plain_coordinate(const RangeDouble::State& state, int32_t row, int32_t column) {
+  if (row < 1 || static_cast<size_t>(row) > state.points.size() || (column != 1 && column != 2)) return nullptr;
+  if (!state.cells.empty() && state.cells.count({row, column})) return nullptr;
+  const Point& point = state.points[static_cast<size_t>(row) - 1];
+  return column == 1 ? &point.x : &point.y;
+}
+
 // The value of a block of rows x columns cells from the top-left cell: a
 // two-dimensional array of VARIANT, or for one cell its value.
 HRESULT block_value(RangeDouble::State& state, int32_t rows, int32_t columns, VARIANT* result,
@@ -42,11 +51,19 @@ HRESULT block_value(RangeDouble::State& state, int32_t rows, int32_t columns, VA
   VARIANT* elements = static_cast<VARIANT*>(array.get()->pvData);
   for (int32_t c = 1; c <= columns; ++c) {
     for (int32_t r = 1; r <= rows; ++r) {
+      const int32_t shown_row = state.blocks_transposed ? c : r, shown_column = state.blocks_transposed ? r : c;
+      VARIANT& element = elements[static_cast<size_t>(shown_column - 1) * static_cast<size_t>(shown_rows) +
+                                  static_cast<size_t>(shown_row - 1)];
+      // A point's coordinate is written as it stands (the element starts
+      // empty), as a host fills its block; anything else is the cell's value.
+      if (const double* coordinate = plain_coordinate(state, r, c)) {
+        V_VT(&element) = VT_R8;
+        V_R8(&element) = *coordinate;
+        continue;
+      }
       Variant value;
       if (const HRESULT hr = next_value(state, {r, c}, value, exception); FAILED(hr)) return hr;
-      const int32_t shown_row = state.blocks_transposed ? c : r, shown_column = state.blocks_transposed ? r : c;
-      value.move_to(elements[static_cast<size_t>(shown_column - 1) * static_cast<size_t>(shown_rows) +
-                             static_cast<size_t>(shown_row - 1)]);
+      value.move_to(element);
     }
   }
   V_VT(result) = VT_ARRAY | VT_VARIANT;
