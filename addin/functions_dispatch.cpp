@@ -69,7 +69,6 @@ HRESULT FunctionsDispatch::call_method(DISPID member, const DispatchArguments& a
                                        EXCEPINFO* exception) {
   Variant discarded;
   VARIANT* const target = result ? result : &discarded.get();
-  VariantInit(target);
   // What a caller leaves out of an optional VARIANT* parameter: the missing
   // marker, by reference. A method may write over it (Quorvel leaves its
   // selection table there), so it is cleared after the call.

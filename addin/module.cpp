@@ -91,15 +91,14 @@ HRESULT load_type_info() {
   ITypeLib* loaded = nullptr;
   RETURN_IF_FAILED(LoadTypeLibEx(module_path().c_str(), REGKIND_NONE, &loaded));
   const auto library = ComRef<ITypeLib>::adopt(loaded);
-  ITypeInfo* dispatch = nullptr;
-  RETURN_IF_FAILED(library->GetTypeInfoOfGuid(quorvel_component().default_interface, &dispatch));
-  const auto dispatch_held = ComRef<ITypeInfo>::adopt(dispatch);
+  ComRef<ITypeInfo> dispatch;
+  RETURN_IF_FAILED(library->GetTypeInfoOfGuid(quorvel_component().default_interface, dispatch.out()));
   HREFTYPE vtable_reference = 0;
   RETURN_IF_FAILED(dispatch->GetRefTypeOfImplType(-1, &vtable_reference));
   ITypeInfo* vtable = nullptr;
   RETURN_IF_FAILED(dispatch->GetRefTypeInfo(vtable_reference, &vtable));
-  // The cache keeps references of its own, given back when the DLL unloads.
-  dispatch_type_info = ComRef<ITypeInfo>::share(dispatch).detach();
+  // The cache keeps the two references, given back when the DLL unloads.
+  dispatch_type_info = dispatch.detach();
   vtable_type_info = vtable;
   return S_OK;
 }

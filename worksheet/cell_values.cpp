@@ -99,19 +99,30 @@ struct Number {
   bool date;
 };
 
-// The number a plain value takes part as: empty as 0, a boolean as -1 or 0,
-// a number or a date as its double, a decimal or a text through oleaut32's
-// conversion (a text that reads as no number is a type mismatch). Nothing
-// for null, an error value or any other kind, which the automation
-// arithmetic answers.
-std::optional<Number> arithmetic_number(const VARIANT& value) {
-  if (const std::optional<double> number = number_in(value)) return Number{*number, V_VT(&value) == VT_DATE};
+// Whether a plain value takes part in arithmetic as a number: empty, a
+// boolean, a number or a date, a decimal, a text (which may still read as
+// no number). Null, an error value and any other kind are left to the
+// automation arithmetic.
+bool takes_part_as_number(const VARIANT& value) {
   switch (V_VT(&value)) {
-    case VT_EMPTY: return Number{0.0, false};
-    case VT_BOOL: return Number{V_BOOL(&value) != VARIANT_FALSE ? -1.0 : 0.0, false};
+    case VT_EMPTY:
+    case VT_BOOL:
     case VT_DECIMAL:
-    case VT_BSTR: return Number{V_R8(&converted(value, VT_R8).get()), false};
-    default: return std::nullopt;
+    case VT_BSTR: return true;
+    default: return number_in(value).has_value();
+  }
+}
+
+// The number such a value takes part as: empty as 0, a boolean as -1 or 0,
+// a number or a date as its double, a decimal or a text through oleaut32's
+// conversion (a text that reads as no number is a type mismatch).
+Number arithmetic_number(const VARIANT& value) {
+  switch (V_VT(&value)) {
+    case VT_EMPTY: return {0.0, false};
+    case VT_BOOL: return {V_BOOL(&value) != VARIANT_FALSE ? -1.0 : 0.0, false};
+    case VT_DECIMAL:
+    case VT_BSTR: return {V_R8(&converted(value, VT_R8).get()), false};
+    default: return {*number_in(value), V_VT(&value) == VT_DATE};
   }
 }
 
@@ -134,15 +145,6 @@ Variant automation_arithmetic(Operation operation, const VARIANT& left, const VA
   return result;
 }
 
-bool takes_part_as_number(const VARIANT& value) {
-  switch (V_VT(&value)) {
-    case VT_NULL:
-    case VT_ERROR: return false;
-    default: return V_VT(&value) == VT_EMPTY || V_VT(&value) == VT_BOOL || V_VT(&value) == VT_BSTR ||
-                    V_VT(&value) == VT_DECIMAL || number_in(value).has_value();
-  }
-}
-
 // One operation on two operands, each rounded once in double arithmetic
 // when both take part as numbers. `date_result` says whether the result is
 // a date, given whether each operand is one.
@@ -154,8 +156,8 @@ Variant binary(Operation operation, DoubleOperation&& in_doubles, DateRule&& dat
   const VARIANT& right = plain_value(right_operand, right_storage);
   if (!takes_part_as_number(left) || !takes_part_as_number(right))
     return automation_arithmetic(operation, left, right);
-  const Number a = *arithmetic_number(left);
-  const Number b = *arithmetic_number(right);
+  const Number a = arithmetic_number(left);
+  const Number b = arithmetic_number(right);
   return as_variant(in_doubles(a.value, b.value), date_result(a.date, b.date));
 }
 

@@ -204,6 +204,7 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
   selection_table(rows).move_to(target);
   quorvel_on_cells<GridCells, GridCells>(rows, points_cells, nullptr, order, ratio, result);
 }
+
 void blended(VARIANT* polyxyRangeArray, LONG* order, VARIANT* result) {
   if (!order) raise(ErrorKind::TypeMismatch);
   int32_t value = *order;
