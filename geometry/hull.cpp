@@ -25,7 +25,9 @@
 // line of the point table once, not twice.
 #include "geometry/hull.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -90,6 +92,9 @@ class Farthest {
     best_ = _mm_max_pd(values, best_);  // per lane: values > best_ ? values : best_
     best_rows_ = _mm_or_si128(_mm_and_si128(farther, rows), _mm_andnot_si128(farther, best_rows_));
   }
+
+  // The farthest point's side value, 0 for an empty chain.
+  double value() const { return _mm_cvtsd_f64(_mm_max_sd(best_, _mm_unpackhi_pd(best_, best_))); }
 
   // The farthest row, or -1 for an empty chain.
   int32_t row() const {
@@ -229,6 +234,8 @@ class PairSplit {
 
   int32_t a_farthest() const { return a_farthest_.row(); }
   int32_t b_farthest() const { return b_farthest_.row(); }
+  double a_farthest_value() const { return a_farthest_.value(); }
+  double b_farthest_value() const { return b_farthest_.value(); }
   Chain a(int32_t table) const { return output_.a(table); }
   Chain b(int32_t table) const { return output_.b(table); }
 
@@ -320,12 +327,54 @@ struct FirstSplit {
   int32_t below_farthest;
   Chain above;
   Chain below;
+  double above_value;
+  double below_value;
 };
+
+// ---- points left out of the table ----
+//
+// A table may come without points known only to lie strictly inside a box.
+// Such a point changes nothing when, for every edge that is split, its side
+// value stays below that of the edge's farthest point (then it is never the
+// farthest, whichever chain it joins) or, for an edge with no point outside,
+// is not positive (then it joins no chain). The side value of a point in the
+// box is bounded from the box's corners: exactly, the value is linear in the
+// point; each value as computed (two differences, two products, one
+// difference) lies within 3.01 * 2^-53 of the `reach` below of the exact
+// one, plus 2^-1073 for products that fall below the normal range. The
+// bound adds 2^-49 times the reach, more than twice both errors together.
+// A coordinate beyond the double range makes the reach infinite or NaN, and
+// the bound with it, so that every test fails.
+
+// Thrown when a point left out might have changed the hull.
+struct LeftOutMatters {};
+
+void require(bool unaffected) {
+  if (!unaffected) throw LeftOutMatters{};
+}
+
+// The most the side value against the edge from (ax, ay) with differences
+// (dx, dy), times `sign`, can come to for a point strictly inside the box.
+double most_outside(const Box& box, double ax, double ay, double dx, double dy, double sign) {
+  const auto side = [&](double x, double y) { return sign * ((y - ay) * dx - (x - ax) * dy); };
+  const double most = std::max(std::max(side(box.x_low, box.y_low), side(box.x_low, box.y_high)),
+                               std::max(side(box.x_high, box.y_low), side(box.x_high, box.y_high)));
+  const double reach = std::max(std::fabs(box.y_low - ay), std::fabs(box.y_high - ay)) * std::fabs(dx) +
+                       std::max(std::fabs(box.x_low - ax), std::fabs(box.x_high - ax)) * std::fabs(dy);
+  return most + 0x1p-49 * reach + 0x1p-1070;
+}
+
+// Whether no point in the box can be a chain's farthest point, nor make an
+// empty chain (no farthest row) non-empty. A NaN bound passes neither test.
+bool unaffected(double most, int32_t farthest_row, double farthest_value) {
+  return farthest_row == no_row ? most <= 0 : most < farthest_value;
+}
 
 class Quickhull {
  public:
-  explicit Quickhull(std::span<const Point> points)
-      : points_(points.data()), m_(static_cast<int32_t>(points.size())) {}
+  // `left_out`: a box whose inside holds points the table lacks, or null.
+  Quickhull(std::span<const Point> points, const Box* left_out)
+      : points_(points.data()), m_(static_cast<int32_t>(points.size())), left_out_(left_out) {}
 
   std::vector<int32_t> run(const Extremes& by_x) {
     allocating([&] {
@@ -336,6 +385,7 @@ class Quickhull {
     right_ = by_x.high_row;
     order_ = {left_, right_};
     const FirstSplit first = first_split(by_x);
+    if (left_out_) check_first_split(by_x, first);
     set_edge(1, first.above_farthest, first.above);
     set_edge(2, first.below_farthest, first.below);
     edge_loop();
@@ -364,7 +414,35 @@ class Quickhull {
     int32_t k = 1;
     for (; k < m_; k += 2) split.add(k, k + 1, sides(PointPair(points_[k - 1], points_[k])));
     if (k == m_) split.add_last(k, sides(PointPair(points_[k - 1], points_[k - 1])));
-    return {split.a_farthest(), split.b_farthest(), split.a(0), split.b(0)};
+    return {split.a_farthest(), split.b_farthest(), split.a(0),
+            split.b(0),          split.a_farthest_value(), split.b_farthest_value()};
+  }
+
+  // A point left out lies strictly between the least and the greatest x, so
+  // it is neither extreme; and it is outside the line L -> R by less than
+  // the farthest point above and below it.
+  void check_first_split(const Extremes& by_x, const FirstSplit& first) const {
+    require(left_out_->x_low >= by_x.low && left_out_->x_high <= by_x.high);
+    const Point& left = row(left_);
+    const double dx = by_x.high - by_x.low;
+    const double dy = row(right_).y - left.y;
+    require(unaffected(most_outside(*left_out_, left.x, left.y, dx, dy, 1), first.above_farthest, first.above_value));
+    require(unaffected(most_outside(*left_out_, left.x, left.y, dx, dy, -1), first.below_farthest, first.below_value));
+  }
+
+  // The same for the two edges a split of edge j made: P -> F, then F -> Q,
+  // F now vertex j + 1. (Only the value against F -> Q of a point not
+  // outside P -> F counts, so its whole value bounds what counts.)
+  void check_split(int32_t j, const ChainWalk& walk) const {
+    const size_t at = static_cast<size_t>(j);
+    const Point& p = row(order_[at - 1]);
+    const Point& f = row(order_[at]);
+    const Point& q = row(at + 1 < order_.size() ? order_[at + 1] : order_[0]);
+    const PairSplit& split = walk.split();
+    require(unaffected(most_outside(*left_out_, p.x, p.y, f.x - p.x, f.y - p.y, 1), split.a_farthest(),
+                       split.a_farthest_value()));
+    require(unaffected(most_outside(*left_out_, f.x, f.y, q.x - f.x, q.y - f.y, 1), split.b_farthest(),
+                       split.b_farthest_value()));
   }
 
   void set_edge(int32_t j, int32_t farthest, const Chain& chain) {
@@ -440,12 +518,14 @@ class Quickhull {
 
   // The walk's two chains become those of edges j (P -> F) and j + 1 (F -> Q).
   void finish(int32_t j, const ChainWalk& walk) {
+    if (left_out_) check_split(j, walk);
     set_edge(j, walk.split().a_farthest(), walk.split().a(walk.output_table()));
     set_edge(j + 1, walk.split().b_farthest(), walk.split().b(walk.output_table()));
   }
 
   const Point* points_;
   int32_t m_;
+  const Box* left_out_;
   int32_t left_ = 0, right_ = 0;
   std::optional<RowTables> tables_;
   std::vector<int32_t> order_;
@@ -464,19 +544,38 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
   });
 }
 
-}  // namespace
-
-std::vector<int32_t> hull_vertices(std::span<const Point> points) {
+// Checks shared by both entries: raised before any work.
+void check_size(std::span<const Point> points) {
   if (points.empty()) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoPoints);
   // Rows are 32-bit numbers, and the link table needs one entry more.
   if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow, ErrorCause::TooManyPoints);
+}
+
+}  // namespace
+
+std::optional<std::vector<int32_t>> hull_vertices_beside(std::span<const Point> kept, const Box& left_out) {
+  check_size(kept);
+  // The tie rules of one row and of a single column are not worth checking
+  // against a box: such tables take the usual way.
+  if (kept.size() == 1) return std::nullopt;
+  const Extremes by_x = find_extremes(kept, [](const Point& p) { return p.x; });
+  if (!(by_x.high > by_x.low)) return std::nullopt;
+  try {
+    return Quickhull(kept, &left_out).run(by_x);
+  } catch (const LeftOutMatters&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<int32_t> hull_vertices(std::span<const Point> points) {
+  check_size(points);
   // One row is its own hull. Answered first because a NaN coordinate defeats
   // the equality tests of the single-column case, and the row would be
   // listed as both the leftmost and the rightmost point.
   if (points.size() == 1) return allocating([] { return std::vector<int32_t>{1}; });
   const Extremes by_x = find_extremes(points, [](const Point& p) { return p.x; });
   if (by_x.high == by_x.low) return single_column(points);
-  return Quickhull(points).run(by_x);
+  return Quickhull(points, nullptr).run(by_x);
 }
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 
 namespace quorvel::worksheet {
 
@@ -17,6 +18,14 @@ template <class Cells>
 concept CellReader = requires(Cells& cells, int32_t row, int32_t column) {
   { cells.to_double(row, column) } -> std::same_as<double>;
   { cells.to_bool_null_as_false(row, column) } -> std::same_as<bool>;
+};
+
+// A reader that can also tell, without converting anything or failing, the
+// value of a cell that holds a plain number (nothing for any other cell, and
+// for one outside the cells).
+template <class Cells>
+concept SampledCellReader = CellReader<Cells> && requires(const Cells& cells, int32_t row, int32_t column) {
+  { cells.plain_number(row, column) } -> std::same_as<std::optional<double>>;
 };
 
 }  // namespace quorvel::worksheet

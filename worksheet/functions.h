@@ -22,14 +22,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "geometry/error.h"
+#include "geometry/hull.h"
 #include "geometry/point.h"
 #include "worksheet/cell_reader.h"
 #include "worksheet/grid.h"
 #include "worksheet/automation_names.h"
 #include "worksheet/point_table.h"
+#include "worksheet/points_beside.h"
 
 namespace quorvel::worksheet {
 
@@ -96,6 +100,30 @@ PointTable selected_points(Points& cells, int32_t rows, Flags& flags) {
 // order and ratio as the options step converts them, in the skip mode.
 void quorvel_of_points(std::span<const Point> points, const VARIANT* order, const VARIANT* ratio,
                        VARIANT* result);
+// The same from the hull of the points on.
+void quorvel_of_hull(std::span<const Point> points, const std::vector<int32_t>& hull, const VARIANT* order,
+                     const VARIANT* ratio, VARIANT* result);
+
+// Quorvel over every row. From least_rows_to_leave_out rows on, the points
+// well inside the hull are left out of the table as the cells are read
+// (points_beside.h), and the hull of the rest is taken when it is sure to be
+// the hull of all (hull_vertices_beside()); when it is not, the whole table
+// is read again.
+template <SampledCellReader Points>
+void quorvel_of_all(Points& cells, int32_t rows, const VARIANT* order, const VARIANT* ratio, VARIANT* result) {
+  if (rows >= least_rows_to_leave_out) {
+    if (const std::optional<Box> box = inner_box_of(cells, rows)) {
+      PointTable points = allocating([&] { return PointTable(rows); });
+      const int32_t kept_rows = points_beside(cells, rows, *box, points);
+      const std::span<const Point> kept = points.span().first(static_cast<size_t>(kept_rows));
+      if (const auto hull = allocating([&] { return hull_vertices_beside(kept, *box); })) {
+        quorvel_of_hull(kept, *hull, order, ratio, result);
+        return;
+      }
+    }  // the table goes before the whole one is made
+  }
+  quorvel_of_points(all_points(cells, rows).span(), order, ratio, result);
+}
 
 // =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]) on `rows`
 // point rows read through `points`, the selection through `flags` (null:
@@ -103,6 +131,12 @@ void quorvel_of_points(std::span<const Point> points, const VARIANT* order, cons
 template <CellReader Points, CellReader Flags>
 void quorvel_on_cells(int32_t rows, Points& points, Flags* flags, const VARIANT* order, const VARIANT* ratio,
                       VARIANT* result) {
+  if constexpr (SampledCellReader<Points>) {
+    if (!flags) {
+      quorvel_of_all(points, rows, order, ratio, result);
+      return;
+    }
+  }
   const PointTable table = flags ? selected_points(points, rows, *flags) : all_points(points, rows);
   quorvel_of_points(table.span(), order, ratio, result);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "geometry/error.h"
 #include "worksheet/cell_reader.h"
@@ -52,6 +53,14 @@ class CellBlock {
     if (cell.xltype == xltypeNum) return cell.val.num;
     return worksheet::to_double(cell_variant(cell).get());
   }
+  std::optional<double> plain_number(int32_t row, int32_t column) const noexcept {
+    const uint32_t r = static_cast<uint32_t>(row) - 1;
+    const uint32_t c = static_cast<uint32_t>(column) - 1;
+    if (!cells_ || r >= static_cast<uint32_t>(rows_) || c >= static_cast<uint32_t>(columns_)) return std::nullopt;
+    const XLOPER12& cell = cells_[static_cast<size_t>(r) * static_cast<uint32_t>(columns_) + c];
+    if (cell.xltype == xltypeNum) return cell.val.num;
+    return std::nullopt;
+  }
   bool to_bool_null_as_false(int32_t row, int32_t column) const {
     const XLOPER12& cell = at(row, column);
     if (cell.xltype == xltypeBool) return cell.val.xbool != 0;
@@ -69,6 +78,6 @@ class CellBlock {
   int32_t columns_;
 };
 
-static_assert(worksheet::CellReader<CellBlock>);
+static_assert(worksheet::SampledCellReader<CellBlock>);
 
 }  // namespace quorvel::xll

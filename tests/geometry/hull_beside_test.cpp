@@ -1,0 +1,205 @@
+// The hull of a table whose points inside a box were left out: whenever
+// hull_vertices_beside() answers, its vertices are those of the whole table,
+// bit for bit and in order; the box a sample suggests is accepted on the
+// kinds of tables it is made for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/error.h"
+#include "geometry/hull.h"
+#include "geometry/inner_box.h"
+#include "tests/common/bits.h"
+
+namespace quorvel {
+namespace {
+
+double unit(std::mt19937_64& rng) { return static_cast<double>(rng() >> 11) * 0x1p-53; }
+
+double normal(std::mt19937_64& rng) {
+  return std::sqrt(-2 * std::log(1 - unit(rng))) * std::cos(2 * std::numbers::pi * unit(rng));
+}
+
+// The kinds of tables: `scale` multiplies every coordinate.
+enum class Kind { square, gaussian, crowded_circle, grid_with_ties, sorted_by_x, far_outlier };
+
+std::vector<Point> make_points(Kind kind, int32_t n, double scale, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<Point> points;
+  for (int32_t k = 0; k < n; ++k) {
+    Point p{};
+    switch (kind) {
+      case Kind::square:
+      case Kind::sorted_by_x:
+      case Kind::far_outlier:
+        p = {unit(rng), unit(rng)};
+        break;
+      case Kind::gaussian:
+        p = {normal(rng), normal(rng)};
+        break;
+      case Kind::crowded_circle: {
+        // 100 vertices on the circle, the rest just inside its edges.
+        const double angle = 2 * std::numbers::pi * (k % 100) / 100;
+        const double radius = k < 100 ? 1 : std::cos(std::numbers::pi / 100) * (1 - 1e-12 * unit(rng));
+        const double wiggle = k < 100 ? 0 : 2 * std::numbers::pi / 100 * unit(rng);
+        p = {radius * std::cos(angle + wiggle), radius * std::sin(angle + wiggle)};
+        break;
+      }
+      case Kind::grid_with_ties:
+        // Small integers: many points share an x, a y, a line, or all of it.
+        p = {static_cast<double>(rng() % 21), static_cast<double>(rng() % 21)};
+        break;
+    }
+    points.push_back({p.x * scale, p.y * scale});
+  }
+  if (kind == Kind::sorted_by_x)
+    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  if (kind == Kind::far_outlier) points[static_cast<size_t>(n) / 2] = {0.5 * scale, 1e20 * scale};
+  return points;
+}
+
+// The box a sample of 1024 evenly spread rows suggests, as the worksheet
+// functions take it.
+std::optional<Box> sampled_box(const std::vector<Point>& points) {
+  std::vector<Point> sample;
+  const size_t n = points.size();
+  for (size_t k = 0; k < 1024; ++k) sample.push_back(points[k * (n - 1) / 1023]);
+  return box_inside(sample);
+}
+
+struct Outcome {
+  std::optional<std::vector<Point>> vertices;  // none: the hull failed
+  std::string failure;
+};
+
+template <class Build>
+Outcome outcome_of(const std::vector<Point>& points, Build build) {
+  try {
+    const std::optional<std::vector<int32_t>> rows = build();
+    if (!rows) return {std::nullopt, "undecided"};
+    std::vector<Point> vertices;
+    for (const int32_t r : *rows) vertices.push_back(points[static_cast<size_t>(r) - 1]);
+    return {vertices, ""};
+  } catch (const Error& e) {
+    return {std::nullopt, e.what()};
+  }
+}
+
+// The rows not strictly inside the box, the first and the last always.
+std::vector<Point> kept_beside(const std::vector<Point>& points, const Box& box) {
+  std::vector<Point> kept;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    const bool inside = box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
+    if (!inside || i == 0 || i + 1 == points.size()) kept.push_back(p);
+  }
+  return kept;
+}
+
+// Whether the answer for the kept rows is the whole table's (or undecided).
+// True when it answered.
+bool check_beside(const std::vector<Point>& points, const Box& box, const std::string& label) {
+  const Outcome whole = outcome_of(points, [&] { return std::optional(hull_vertices(points)); });
+  const std::vector<Point> kept = kept_beside(points, box);
+  const Outcome beside = outcome_of(kept, [&] { return hull_vertices_beside(kept, box); });
+  if (beside.failure == "undecided") return false;
+  EXPECT_EQ(whole.failure, beside.failure) << label;
+  if (whole.vertices && beside.vertices) {
+    EXPECT_TRUE(test::same_bits(*whole.vertices, *beside.vertices)) << label;
+  }
+  return true;
+}
+
+struct TableCase {
+  Kind kind;
+  const char* name;
+  bool sample_box_answers;  // the sampled box must be accepted
+};
+
+const TableCase table_cases[] = {
+    {Kind::square, "square", true},
+    {Kind::gaussian, "gaussian", true},
+    {Kind::crowded_circle, "crowded_circle", true},
+    {Kind::grid_with_ties, "grid_with_ties", true},
+    {Kind::sorted_by_x, "sorted_by_x", true},
+    // The outlier is no row of the sample; the box is fine, its hull is one
+    // the check cannot judge from the box's corners alone.
+    {Kind::far_outlier, "far_outlier", false},
+};
+
+TEST(HullBesideTest, TheSampledBoxGivesTheWholeTablesHull) {
+  for (const TableCase& c : table_cases) {
+    // Side values of coordinates near 2^-1000 fall below the normal range
+    // and those near 2^900 overflow: there the answer may be none.
+    for (const double scale : {1.0, -3.0, 0x1p-400, 0x1p+400, 0x1p-1000, 0x1p+900}) {
+      const std::vector<Point> points = make_points(c.kind, 50000, scale, 17);
+      const std::optional<Box> box = sampled_box(points);
+      const std::string label = std::string(c.name) + " scale 2^" + std::to_string(std::ilogb(scale));
+      const bool extreme = std::abs(std::ilogb(scale)) > 500;
+      ASSERT_TRUE(box) << label;
+      const bool answered = check_beside(points, *box, label);
+      if (c.sample_box_answers && !extreme) {
+        EXPECT_TRUE(answered) << label;
+      }
+    }
+  }
+}
+
+// Boxes of every size and place, most of them reaching over hull vertices
+// or the hull's edges: an answer is always the whole table's.
+TEST(HullBesideTest, AnyBoxGivesTheWholeTablesHullOrNone) {
+  std::mt19937_64 rng(2026);
+  int answered = 0;
+  for (int round = 0; round < 300; ++round) {
+    const TableCase& c = table_cases[rng() % std::size(table_cases)];
+    const std::vector<Point> points = make_points(c.kind, 2000, 1, rng());
+    Point low = points[0], high = points[0];
+    for (const Point& p : points) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const double cx = low.x + (high.x - low.x) * unit(rng), cy = low.y + (high.y - low.y) * unit(rng);
+    static const double sizes[] = {0.01, 0.3, 0.6, 0.9, 0.999, 1.0, 1.5};
+    const double s = sizes[rng() % std::size(sizes)];
+    const Box box{cx - s * (high.x - low.x), cx + s * (high.x - low.x), cy - s * (high.y - low.y),
+                  cy + s * (high.y - low.y)};
+    answered += check_beside(points, box, std::string(c.name) + " round " + std::to_string(round));
+  }
+  EXPECT_GT(answered, 30);
+}
+
+// The box reaches the edge between two vertices on a line x = y; the points
+// on that edge, within rounding of it, must not be left out unnoticed.
+TEST(HullBesideTest, ABoxOnAnEdgeIsNotTrusted) {
+  std::vector<Point> points = {{0, 0}, {1, 0}, {1, 1}};
+  std::mt19937_64 rng(5);
+  for (int k = 0; k < 3000; ++k) {
+    const double t = unit(rng);
+    points.push_back({t, t * (1 - 1e-15 * unit(rng))});  // on or just below the edge (0,0)-(1,1)
+  }
+  points.push_back({0.5, 0.25});
+  const Box reaching{0.2, 0.99, 0.01, 0.8};  // holds points within rounding of the edge
+  const std::vector<Point> kept = kept_beside(points, reaching);
+  EXPECT_FALSE(outcome_of(kept, [&] { return hull_vertices_beside(kept, reaching); }).vertices);
+  EXPECT_TRUE(check_beside(points, Box{0.6, 0.9, 0.1, 0.3}, "inside"));
+}
+
+// Too many vertices fails as for the whole table.
+TEST(HullBesideTest, TooManyVerticesFailsAsTheWholeTable) {
+  std::vector<Point> points;
+  for (int k = 0; k < 5000; ++k) {
+    const double angle = 2 * std::numbers::pi * (k % 200) / 200;
+    const double radius = k < 200 ? 1 : 0.5;
+    points.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  EXPECT_TRUE(check_beside(points, Box{-0.6, 0.6, -0.6, 0.6}, "200-gon"));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,131 @@
+// Reading a large point table without the points well inside its hull.
+//
+// Most points of a large table lie well inside its hull and can never be
+// vertices. A box inside the hull of a sample of rows is found first; then
+// every cell is read as all_points() reads it, all in the same order, so the
+// same cell fails first, but the points strictly inside the box are not
+// written to the table. hull_vertices_beside() (geometry/hull.h) decides
+// whether the hull of what is left is the hull of all.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "geometry/hull.h"
+#include "geometry/inner_box.h"
+#include "geometry/point.h"
+#include "worksheet/cell_reader.h"
+#include "worksheet/meanwhile.h"
+#include "worksheet/point_table.h"
+
+namespace quorvel::worksheet {
+
+inline constexpr int32_t least_rows_to_leave_out = 4096;
+inline constexpr int32_t sampled_rows = 1024;
+// From this many rows on, pool threads read parts of the rows.
+inline constexpr int32_t least_rows_to_share = 1 << 16;
+inline constexpr int32_t max_shared_parts = 2;
+
+// A box inside the hull of rows spread evenly over the table, from those
+// that hold plain numbers (reading them converts nothing and cannot fail).
+template <SampledCellReader Points>
+std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
+  std::array<Point, sampled_rows> sample;
+  size_t taken = 0;
+  for (int32_t k = 0; k < sampled_rows; ++k) {
+    const int32_t row = 1 + static_cast<int32_t>(int64_t{k} * (rows - 1) / (sampled_rows - 1));
+    const std::optional<double> x = cells.plain_number(row, 1);
+    const std::optional<double> y = cells.plain_number(row, 2);
+    if (x && y) sample[taken++] = {*x, *y};
+  }
+  return box_inside(std::span<const Point>(sample.data(), taken));
+}
+
+inline bool strictly_inside(const Box& box, const Point& p) {
+  return box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
+}
+
+// Rows first..last of a table of `rows`, written from `into` on unless
+// strictly inside the box; row 1 and the last row always are. The number
+// written. (Every point is stored and only the count decides whether it
+// stays: which points stay is not predictable enough for a branch.)
+template <CellReader Points>
+int32_t rows_beside(Points& cells, int32_t first, int32_t last, int32_t rows, const Box& box, Point* into) {
+  int32_t kept = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const Point p{cells.to_double(i, 1), cells.to_double(i, 2)};
+    into[kept] = p;
+    kept += !strictly_inside(box, p) || i == 1 || i == rows;
+  }
+  return kept;
+}
+
+// The same for rows of plain numbers only, up to the first row that holds
+// anything else: it converts nothing and calls into nothing, so it may run
+// on another thread.
+struct PlainRows {
+  int32_t next_row;  // the first row not read
+  int32_t kept;
+};
+template <SampledCellReader Points>
+PlainRows plain_rows_beside(const Points& cells, int32_t first, int32_t last, int32_t rows, const Box& box,
+                            Point* into) noexcept {
+  int32_t kept = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const std::optional<double> x = cells.plain_number(i, 1);
+    const std::optional<double> y = cells.plain_number(i, 2);
+    if (!x || !y) return {i, kept};
+    const Point p{*x, *y};
+    into[kept] = p;
+    kept += !strictly_inside(box, p) || i == 1 || i == rows;
+  }
+  return {last + 1, kept};
+}
+
+// Every row of the table beside the box, in row order, into `points` (room
+// for all rows). From least_rows_to_share rows on, the rows are cut into as
+// many parts as there are processors, up to max_shared_parts: pool threads
+// read the plain numbers of every part but the first meanwhile, and the
+// calling thread reads the first and then, part by part, on from where the
+// pool's reading stopped. So every cell that is not a plain number is read
+// on the calling thread, in row order. The number of rows kept.
+template <SampledCellReader Points>
+int32_t points_beside(Points& cells, int32_t rows, const Box& box, PointTable& points) {
+  const int32_t parts = rows < least_rows_to_share ? 1 : std::min(processors(), max_shared_parts);
+  if (parts <= 1) return rows_beside(cells, 1, rows, rows, box, points.begin());
+  // Part p holds rows first..last and is written from row `first`'s place.
+  struct Part {
+    const Points* cells;
+    const Box* box;
+    int32_t rows, first, last;
+    Point* into;
+    PlainRows read;
+    void operator()() noexcept { read = plain_rows_beside(*cells, first, last, rows, *box, into); }
+  };
+  std::array<Part, max_shared_parts> part;
+  for (int32_t p = 0; p < parts; ++p) {
+    const int32_t first = 1 + static_cast<int32_t>(int64_t{rows} * p / parts);
+    const int32_t last = static_cast<int32_t>(int64_t{rows} * (p + 1) / parts);
+    part[p] = {&cells, &box, rows, first, last, points.begin() + (first - 1), {first, 0}};
+  }
+  int32_t kept = 0;
+  {
+    std::array<std::optional<Meanwhile>, max_shared_parts> pool;
+    for (int32_t p = 1; p < parts; ++p) pool[p].emplace(part[p]);
+    kept = rows_beside(cells, 1, part[0].last, rows, box, points.begin());
+  }
+  for (int32_t p = 1; p < parts; ++p) {
+    Part& later = part[p];
+    const int32_t n = later.read.kept + rows_beside(cells, later.read.next_row, later.last, rows, box,
+                                                    later.into + later.read.kept);
+    std::memmove(points.begin() + kept, later.into, static_cast<size_t>(n) * sizeof(Point));
+    kept += n;
+  }
+  return kept;
+}
+
+}  // namespace quorvel::worksheet
