@@ -2,7 +2,10 @@
 // so ties, duplicates and collinear runs are common, and now and then raw
 // doubles, infinities and NaN included. Every result must agree with the
 // plain quickhull row for row; on small-integer sets, whose side values are
-// exact, it must also be a convex hull of the points.
+// exact, it must also be a convex hull of the points. Then the points
+// strictly inside a box (the one box_inside() suggests, and one spanned by
+// the first two points) are left out: where the hull of the rest answers,
+// it must be the whole table's, vertex for vertex, bit for bit.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "geometry/error.h"
 #include "geometry/hull.h"
+#include "geometry/inner_box.h"
 #include "tests/geometry/plain_quickhull.h"
 
 namespace {
@@ -102,6 +106,31 @@ void check_convex_hull(const std::vector<Point>& points, const std::vector<int32
       if (p.x != vertex(0).x || p.y != vertex(0).y) fail("a point apart from the one vertex");
 }
 
+bool same_bits(const Point& a, const Point& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void check_beside(const std::vector<Point>& points, const std::optional<std::vector<int32_t>>& whole,
+                  const quorvel::Box& box) {
+  std::vector<Point> kept;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    const bool inside = box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
+    if (!inside || i == 0 || i + 1 == points.size()) kept.push_back(p);
+  }
+  std::optional<std::vector<int32_t>> beside;
+  try {
+    beside = quorvel::hull_vertices_beside(kept, box);
+    if (!beside) return;
+  } catch (const quorvel::Error&) {
+    if (whole) fail("the hull beside a box failed where the whole table's did not");
+    return;
+  }
+  if (!whole) fail("the hull beside a box answered where the whole table's failed");
+  if (beside->size() != whole->size()) fail("the hull beside a box has another vertex count");
+  for (size_t v = 0; v < whole->size(); ++v)
+    if (!same_bits(points[size_t((*whole)[v]) - 1], kept[size_t((*beside)[v]) - 1]))
+      fail("the hull beside a box has another vertex");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,6 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   const auto plain = hull_or_failure(input.points, quorvel::plain::plain_quickhull);
   if (rows != plain) fail("rows differ from the plain quickhull");
+  if (input.points.size() >= 2) {
+    if (const auto box = quorvel::box_inside(input.points)) check_beside(input.points, rows, *box);
+    const Point& a = input.points[0];
+    const Point& b = input.points[1];
+    check_beside(input.points, rows, {std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y)});
+  }
   if (!rows) {
     if (input.points.empty()) return 0;
     if (input.points.size() <= size_t(quorvel::max_hull_vertices)) fail("too many vertices from few points");

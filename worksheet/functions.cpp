@@ -145,17 +145,18 @@ void outline_into(std::span<const Point> points, const std::vector<int32_t>* bui
 // selection table is made on another thread meanwhile. It reaches `target`
 // before any such call and before any failure of theirs is raised, as it
 // would have, made first; and a failure to make it comes first. So the
-// caller sees what the order of one thread shows. (When the pool takes no
-// work, the table is made where it is placed, with the same outcome.)
-std::vector<int32_t> hull_beside_the_table(const VARIANT& points_argument, int32_t rows, VARIANT& target,
-                                           PointTable& points) {
+// caller sees what the order of one thread shows. Nothing when no thread
+// could start: the caller then goes the usual way.
+std::optional<std::vector<int32_t>> hull_beside_the_table(const VARIANT& points_argument, int32_t rows,
+                                                           VARIANT& target, PointTable& points) {
   SelectionTableMaker table(rows);
+  if (!table.started()) return std::nullopt;
   bool placed = false;
   const auto place_the_table = [&] {
     placed = true;
     table.take().move_to(target);
   };
-  std::vector<int32_t> hull;
+  std::optional<std::vector<int32_t>> hull;
   std::exception_ptr failure;
   try {
     GridCells cells(points_argument, rows, 2);
@@ -200,9 +201,10 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
   VARIANT& target = condRangeVector ? const_cast<VARIANT&>(examined(condRangeVector)) : own_selection.get();
   if (rows >= SelectionTableMaker::least_rows && (V_VT(&points_argument) & VT_ARRAY)) {
     PointTable points;
-    const std::vector<int32_t> hull = hull_beside_the_table(points_argument, rows, target, points);
-    outline_into(points.span(), &hull, order, ratio, result);
-    return;
+    if (const auto hull = hull_beside_the_table(points_argument, rows, target, points)) {
+      outline_into(points.span(), &*hull, order, ratio, result);
+      return;
+    }
   }
   selection_table(rows).move_to(target);
   quorvel_on_cells<GridCells, GridCells>(rows, points_cells, nullptr, order, ratio, result);

@@ -2,8 +2,9 @@
 // work goes to the process's thread pool, and wait() (or the destructor)
 // waits until it is done and its callback has returned. When the pool takes
 // no work, wait() does it itself, on the calling thread, so the work is done
-// either way. (A pool thread, not a thread of its own: starting a thread
-// costs more than the work is worth under some hosts.)
+// either way. (A pool thread, not a thread of its own: under Wine starting
+// a thread costs about 1.7 ms, a pool's callback about 0.1 ms. The pool
+// keeps idle threads, and their stacks, for a while after the work.)
 //
 // The work must not throw, and must call into nothing the host serves (a
 // host's objects and callbacks belong to the calling thread).

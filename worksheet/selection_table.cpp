@@ -18,16 +18,30 @@ Variant selection_table(int32_t rows) {
   return Variant::owning_array(table.release(), VT_VARIANT);
 }
 
-void SelectionTableMaker::Make::operator()() noexcept {
+SelectionTableMaker::SelectionTableMaker(int32_t rows) noexcept : rows_(rows) {
+  thread_ = CreateThread(nullptr, 0, &SelectionTableMaker::make, this, 0, nullptr);
+}
+
+SelectionTableMaker::~SelectionTableMaker() { wait(); }
+
+DWORD WINAPI SelectionTableMaker::make(void* argument) noexcept {
+  auto* maker = static_cast<SelectionTableMaker*>(argument);
   try {
     maker->table_ = selection_table(maker->rows_);
   } catch (...) {
     maker->failure_ = std::current_exception();
   }
+  return 0;
+}
+
+void SelectionTableMaker::wait() noexcept {
+  if (!thread_) return;
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(std::exchange(thread_, nullptr));
 }
 
 Variant SelectionTableMaker::take() {
-  making_.wait();
+  wait();
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   return std::move(table_);
 }

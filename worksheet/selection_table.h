@@ -5,9 +5,9 @@
 // For many rows, making it is mostly first touching fresh memory (the heap
 // hands a large block over as new pages, and oleaut32 zeroes it), which can
 // cost more than reading the points and building their hull. A
-// SelectionTableMaker makes it on a pool thread meanwhile (meanwhile.h), for
-// work that calls into nothing the host serves (reading an array, the
-// hull); take() waits for it.
+// SelectionTableMaker makes it on a thread of its own meanwhile, for work
+// that calls into nothing the host serves (reading an array, the hull);
+// take() waits for it.
 #pragma once
 
 #include <windows.h>
@@ -16,7 +16,6 @@
 #include <exception>
 
 #include "worksheet/automation_names.h"
-#include "worksheet/meanwhile.h"
 
 namespace quorvel::worksheet {
 
@@ -28,25 +27,26 @@ class SelectionTableMaker {
   // Below this many rows the table is made at once: a thread costs more.
   static constexpr int32_t least_rows = 1 << 16;
 
-  // Starts making the table.
-  explicit SelectionTableMaker(int32_t rows) noexcept : rows_(rows), making_(make_) {}
+  // Starts making the table; started() says whether a thread could start.
+  explicit SelectionTableMaker(int32_t rows) noexcept;
   SelectionTableMaker(const SelectionTableMaker&) = delete;
   SelectionTableMaker& operator=(const SelectionTableMaker&) = delete;
+  // Waits for the thread, if it still runs.
+  ~SelectionTableMaker();
 
-  // The table, once made; what making it raised, raised here. Once only.
+  bool started() const { return thread_ != nullptr; }
+  // The table, once made; what making it raised, raised here. Once only,
+  // and only when started().
   Variant take();
 
  private:
-  struct Make {
-    SelectionTableMaker* maker;
-    void operator()() noexcept;
-  };
+  static DWORD WINAPI make(void* maker) noexcept;
+  void wait() noexcept;
 
   int32_t rows_;
+  HANDLE thread_ = nullptr;
   Variant table_;
   std::exception_ptr failure_;
-  Make make_{this};
-  Meanwhile making_;  // last: it starts the work, and waits for it first when destroyed
 };
 
 }  // namespace quorvel::worksheet

@@ -12,7 +12,7 @@ namespace quorvel::test::xll {
 namespace {
 
 TEST(XllThreadsTest, ConcurrentCallsGiveIdenticalResults) {
-  constexpr int rows = 20000;
+  constexpr int rows = 70000;  // read by two threads in each call
   std::mt19937_64 random(7);
   std::normal_distribution<double> coordinate(0.0, 10.0);
   std::vector<double> xs(rows), ys(rows), flags(rows);
