@@ -112,9 +112,7 @@ void check_beside(const std::vector<Point>& points, const std::optional<std::vec
                   const quorvel::Box& box) {
   std::vector<Point> kept;
   for (size_t i = 0; i < points.size(); ++i) {
-    const Point& p = points[i];
-    const bool inside = box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
-    if (!inside || i == 0 || i + 1 == points.size()) kept.push_back(p);
+    if (!quorvel::strictly_inside(box, points[i]) || i == 0 || i + 1 == points.size()) kept.push_back(points[i]);
   }
   std::optional<std::vector<int32_t>> beside;
   try {

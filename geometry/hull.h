@@ -42,6 +42,10 @@ struct Box {
   double x_low, x_high, y_low, y_high;
 };
 
+inline bool strictly_inside(const Box& box, const Point& p) {
+  return box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
+}
+
 // The hull of a table from which rows holding points strictly inside
 // `left_out` were taken out, when it is sure to be the one hull_vertices()
 // gives for the whole table: the same vertices in the same order, as rows of

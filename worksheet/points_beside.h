@@ -45,21 +45,23 @@ std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
   return box_inside(std::span<const Point>(sample.data(), taken));
 }
 
-inline bool strictly_inside(const Box& box, const Point& p) {
-  return box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
+// Whether row `row` of a table of `rows` stays in the table: unless it is
+// strictly inside the box; row 1 and the last row always.
+inline bool kept_beside(const Box& box, int32_t row, int32_t rows, const Point& p) {
+  return !strictly_inside(box, p) || row == 1 || row == rows;
 }
 
-// Rows first..last of a table of `rows`, written from `into` on unless
-// strictly inside the box; row 1 and the last row always are. The number
-// written. (Every point is stored and only the count decides whether it
-// stays: which points stay is not predictable enough for a branch.)
+// Rows first..last of a table of `rows`, those kept written from `into` on.
+// The number written. (Every point is stored and only the count decides
+// whether it stays: which points stay is not predictable enough for a
+// branch.)
 template <CellReader Points>
 int32_t rows_beside(Points& cells, int32_t first, int32_t last, int32_t rows, const Box& box, Point* into) {
   int32_t kept = 0;
   for (int32_t i = first; i <= last; ++i) {
     const Point p{cells.to_double(i, 1), cells.to_double(i, 2)};
     into[kept] = p;
-    kept += !strictly_inside(box, p) || i == 1 || i == rows;
+    kept += kept_beside(box, i, rows, p);
   }
   return kept;
 }
@@ -81,7 +83,7 @@ PlainRows plain_rows_beside(const Points& cells, int32_t first, int32_t last, in
     if (!x || !y) return {i, kept};
     const Point p{*x, *y};
     into[kept] = p;
-    kept += !strictly_inside(box, p) || i == 1 || i == rows;
+    kept += kept_beside(box, i, rows, p);
   }
   return {last + 1, kept};
 }

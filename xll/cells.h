@@ -40,12 +40,9 @@ class CellBlock {
   int32_t columns() const noexcept { return columns_; }
   const XLOPER12& at(int32_t row, int32_t column) const {
     if (!cells_) raise(ErrorKind::TypeMismatch);
-    // Unsigned: an index below 1 is far beyond the last.
-    const uint32_t r = static_cast<uint32_t>(row) - 1;
-    const uint32_t c = static_cast<uint32_t>(column) - 1;
-    if (r >= static_cast<uint32_t>(rows_) || c >= static_cast<uint32_t>(columns_))
-      raise(ErrorKind::SubscriptOutOfRange);
-    return cells_[static_cast<size_t>(r) * static_cast<uint32_t>(columns_) + c];
+    const XLOPER12* cell = find(row, column);
+    if (!cell) raise(ErrorKind::SubscriptOutOfRange);
+    return *cell;
   }
 
   double to_double(int32_t row, int32_t column) const {
@@ -54,11 +51,8 @@ class CellBlock {
     return worksheet::to_double(cell_variant(cell).get());
   }
   std::optional<double> plain_number(int32_t row, int32_t column) const noexcept {
-    const uint32_t r = static_cast<uint32_t>(row) - 1;
-    const uint32_t c = static_cast<uint32_t>(column) - 1;
-    if (!cells_ || r >= static_cast<uint32_t>(rows_) || c >= static_cast<uint32_t>(columns_)) return std::nullopt;
-    const XLOPER12& cell = cells_[static_cast<size_t>(r) * static_cast<uint32_t>(columns_) + c];
-    if (cell.xltype == xltypeNum) return cell.val.num;
+    const XLOPER12* cell = cells_ ? find(row, column) : nullptr;
+    if (cell && cell->xltype == xltypeNum) return cell->val.num;
     return std::nullopt;
   }
   bool to_bool_null_as_false(int32_t row, int32_t column) const {
@@ -73,6 +67,15 @@ class CellBlock {
   automation::Variant variant_array() const;
 
  private:
+  // The cell, or null outside the block (cells_ must be set).
+  const XLOPER12* find(int32_t row, int32_t column) const noexcept {
+    // Unsigned: an index below 1 is far beyond the last.
+    const uint32_t r = static_cast<uint32_t>(row) - 1;
+    const uint32_t c = static_cast<uint32_t>(column) - 1;
+    if (r >= static_cast<uint32_t>(rows_) || c >= static_cast<uint32_t>(columns_)) return nullptr;
+    return &cells_[static_cast<size_t>(r) * static_cast<uint32_t>(columns_) + c];
+  }
+
   const XLOPER12* cells_;
   int32_t rows_;
   int32_t columns_;

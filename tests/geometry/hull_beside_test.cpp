@@ -95,9 +95,7 @@ Outcome outcome_of(const std::vector<Point>& points, Build build) {
 std::vector<Point> kept_beside(const std::vector<Point>& points, const Box& box) {
   std::vector<Point> kept;
   for (size_t i = 0; i < points.size(); ++i) {
-    const Point& p = points[i];
-    const bool inside = box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
-    if (!inside || i == 0 || i + 1 == points.size()) kept.push_back(p);
+    if (!strictly_inside(box, points[i]) || i == 0 || i + 1 == points.size()) kept.push_back(points[i]);
   }
   return kept;
 }
