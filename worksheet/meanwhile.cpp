@@ -11,28 +11,26 @@ int32_t processors() noexcept {
 }
 
 void Meanwhile::start() noexcept {
-  done_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (done_event_ && !TrySubmitThreadpoolCallback(&Meanwhile::pool_callback, this, nullptr))
-    CloseHandle(std::exchange(done_event_, nullptr));
+  pool_work_ = CreateThreadpoolWork(&Meanwhile::pool_callback, this, nullptr);
+  if (pool_work_) SubmitThreadpoolWork(pool_work_);
 }
 
-void CALLBACK Meanwhile::pool_callback(PTP_CALLBACK_INSTANCE instance, void* self) noexcept {
+void CALLBACK Meanwhile::pool_callback(PTP_CALLBACK_INSTANCE, void* self, PTP_WORK) noexcept {
   auto* meanwhile = static_cast<Meanwhile*>(self);
+  meanwhile->started_.store(true, std::memory_order_relaxed);
   meanwhile->run_(meanwhile->work_);
-  // The pool sets the event after this function has returned, so that no
-  // code of this module is still running when the waiter goes on (and the
-  // module may be unloaded).
-  SetEventWhenCallbackReturns(instance, meanwhile->done_event_);
 }
 
-void Meanwhile::wait() noexcept {
-  if (std::exchange(waited_, true)) return;
-  if (!done_event_) {
-    run_(work_);
-    return;
+void Meanwhile::finish() noexcept {
+  if (std::exchange(finished_, true)) return;
+  if (pool_work_) {
+    // Cancels the callback if it is still queued; waits for it if it runs.
+    // When this returns the callback has returned or will never start.
+    WaitForThreadpoolWorkCallbacks(pool_work_, TRUE);
+    CloseThreadpoolWork(std::exchange(pool_work_, nullptr));
+    if (started_.load(std::memory_order_relaxed)) return;
   }
-  WaitForSingleObject(done_event_, INFINITE);
-  CloseHandle(std::exchange(done_event_, nullptr));
+  run_(work_);
 }
 
 }  // namespace quorvel::worksheet

@@ -1,10 +1,17 @@
 // Work for another thread while the calling thread does its own share: the
-// work goes to the process's thread pool, and wait() (or the destructor)
-// waits until it is done and its callback has returned. When the pool takes
-// no work, wait() does it itself, on the calling thread, so the work is done
-// either way. (A pool thread, not a thread of its own: under Wine starting
-// a thread costs about 1.7 ms, a pool's callback about 0.1 ms. The pool
-// keeps idle threads, and their stacks, for a while after the work.)
+// work goes to the process's default thread pool, and finish() (or the
+// destructor) makes sure it is done. The caller never waits for work that
+// has not started: other code may hold every thread of the default pool
+// (other add-ins share it in Excel), for long or for good, and a worksheet
+// call must not hang on them. So finish() cancels a callback still queued
+// and does the work itself, on the calling thread; it waits only for a
+// callback already running, whose work is bounded. Either way the work is
+// done once, and no callback of this module runs after finish() returns
+// (the module may be unloaded next).
+//
+// A pool thread rather than a thread of its own: under Wine starting a thread
+// and joining it costs about 1.7 ms, a pool's callback 0.05 to 0.3 ms. The
+// pool keeps idle threads, and their stacks, for a while after the work.
 //
 // The work must not throw, and must call into nothing the host serves (a
 // host's objects and callbacks belong to the calling thread).
@@ -12,6 +19,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace quorvel::worksheet {
@@ -28,22 +36,25 @@ class Meanwhile {
   }
   Meanwhile(const Meanwhile&) = delete;
   Meanwhile& operator=(const Meanwhile&) = delete;
-  ~Meanwhile() { wait(); }
+  ~Meanwhile() { finish(); }
 
-  void wait() noexcept;
+  void finish() noexcept;
 
  private:
   template <class Work>
   static void run(void* work) noexcept {
     (*static_cast<Work*>(work))();
   }
-  static void CALLBACK pool_callback(PTP_CALLBACK_INSTANCE instance, void* self) noexcept;
+  static void CALLBACK pool_callback(PTP_CALLBACK_INSTANCE instance, void* self, PTP_WORK work) noexcept;
   void start() noexcept;
 
   void (*run_)(void*) noexcept;
   void* work_;
-  HANDLE done_event_ = nullptr;  // set once the pool's callback has returned
-  bool waited_ = false;
+  PTP_WORK pool_work_ = nullptr;  // null: the pool took no work
+  // Set by the callback as it starts; read once the pool has no callback of
+  // ours left, queued or running.
+  std::atomic<bool> started_{false};
+  bool finished_ = false;
 };
 
 }  // namespace quorvel::worksheet
