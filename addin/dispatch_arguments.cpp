@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "addin/error_boundary.h"
-#include "worksheet/grid.h"
+#include "worksheet/ole/grid.h"
 
 namespace quorvel::addin {
 

@@ -5,7 +5,7 @@
 
 #include "addin/generated_interfaces.h"
 #include "geometry/error.h"
-#include "worksheet/functions.h"
+#include "worksheet/ole/functions.h"
 #include "worksheet/macro_errors.h"
 #include "automation/holders.h"
 

@@ -14,8 +14,7 @@
 #include "addin/module.h"
 #include "addin/quorvel_functions.h"
 #include "addin/registration.h"
-#include "addin/runtime_state.h"
-#include "geometry/kept_memory.h"
+#include "windows/runtime_state.h"
 #include "automation/holders.h"
 
 using quorvel::automation::ComRef;
@@ -175,8 +174,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
       // the process gives everything back anyway; a FreeLibrary must.
       if (reserved == nullptr) {
         release_type_info();
-        quorvel::release_kept_memory();
-        release_runtime_memory();
+        quorvel::windows::release_module_memory();
       }
       break;
   }

@@ -2,7 +2,7 @@
 
 #include "addin/error_boundary.h"
 #include "addin/module.h"
-#include "worksheet/functions.h"
+#include "worksheet/ole/functions.h"
 
 namespace quorvel::addin {
 

@@ -11,16 +11,17 @@
 #include <string>
 #include <utility>
 
+#include "worksheet/host_failure.h"
+
 namespace quorvel::automation {
 
-class HostError : public std::exception {
+class HostError : public worksheet::HostFailure {
  public:
   HostError(HRESULT hr, std::wstring description = {}, std::wstring source = {})
       : hr_(hr), description_(std::move(description)), source_(std::move(source)) {}
   HRESULT hresult() const noexcept { return hr_; }
   const std::wstring& description() const noexcept { return description_; }
   const std::wstring& source() const noexcept { return source_; }
-  const char* what() const noexcept override { return "the host call failed"; }
 
  private:
   HRESULT hr_;

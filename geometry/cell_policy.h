@@ -2,7 +2,7 @@
 // (blended.h, scaled.h, closed_polygon.h) are written over: how a grid
 // argument's cells are read and what arithmetic a cell value takes part in.
 // The worksheet layer's policy reads VARIANT cells with VARIANT arithmetic
-// (worksheet/variant_ops.h), the command-line tool's reads doubles
+// (worksheet/ole/variant_ops.h), the command-line tool's reads doubles
 // (double_polygon.h); both run the same operations in the same order.
 #pragma once
 

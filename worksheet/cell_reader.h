@@ -1,11 +1,9 @@
-// The cells of one grid argument as a worksheet function reads them: cell
-// (row, column), both counted from 1, converted by the rules of
-// cell_values.h, failing as a cell access and its conversion fail.
-//
-// GridCells (grid.h) reads an Excel Range or an array, as the COM add-in
-// receives them; a front-end that holds the cells in a form of its own
-// gives a reader of its own, which converts whatever is not a plain number
-// or flag through the same rules.
+// The cells of one table argument as the core reads them: cell (row,
+// column), both counted from 1, converted by the rules of cell_rules.h,
+// failing as a cell access and its conversion fail. A front-end gives a
+// reader over its host's cells (a COM Range or array, an XLL's block, the
+// tool's rows) that hands each cell to those rules, the front-end's own
+// HostRules deciding what the core does not.
 #pragma once
 
 #include <concepts>
@@ -20,11 +18,13 @@ concept CellReader = requires(Cells& cells, int32_t row, int32_t column) {
   { cells.to_bool_null_as_false(row, column) } -> std::same_as<bool>;
 };
 
-// A reader that can also tell, without converting anything or failing, the
-// value of a cell that holds a plain number (nothing for any other cell, and
-// for one outside the cells).
+// A reader that can also tell, without converting anything, calling into
+// the host or failing, the value of a cell that holds a plain number
+// (nothing for any other cell, and for one outside the cells): one whose
+// cells are in memory, so that they can be read in bulk and on other
+// threads.
 template <class Cells>
-concept SampledCellReader = CellReader<Cells> && requires(const Cells& cells, int32_t row, int32_t column) {
+concept BulkCellReader = CellReader<Cells> && requires(const Cells& cells, int32_t row, int32_t column) {
   { cells.plain_number(row, column) } -> std::same_as<std::optional<double>>;
 };
 

@@ -19,20 +19,30 @@
 #include "geometry/inner_box.h"
 #include "geometry/point.h"
 #include "worksheet/cell_reader.h"
-#include "worksheet/meanwhile.h"
 #include "worksheet/point_table.h"
 
 namespace quorvel::worksheet {
 
-inline constexpr int32_t least_rows_to_leave_out = 4096;
 inline constexpr int32_t sampled_rows = 1024;
-// From this many rows on, pool threads read parts of the rows.
-inline constexpr int32_t least_rows_to_share = 1 << 16;
 inline constexpr int32_t max_shared_parts = 2;
+
+// How a front-end has work done on other threads: processors() says how
+// many may run, and a Meanwhile made from a work object has it done on
+// another thread while the caller goes on, done for sure once the Meanwhile
+// is gone. OneThread does everything on the calling thread.
+struct OneThread {
+  static int32_t processors() noexcept { return 1; }
+  struct Meanwhile {
+    template <class Work>
+    explicit Meanwhile(Work& work) noexcept {
+      work();
+    }
+  };
+};
 
 // A box inside the hull of rows spread evenly over the table, from those
 // that hold plain numbers (reading them converts nothing and cannot fail).
-template <SampledCellReader Points>
+template <BulkCellReader Points>
 std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
   std::array<Point, sampled_rows> sample;
   size_t taken = 0;
@@ -73,7 +83,7 @@ struct PlainRows {
   int32_t next_row;  // the first row not read
   int32_t kept;
 };
-template <SampledCellReader Points>
+template <BulkCellReader Points>
 PlainRows plain_rows_beside(const Points& cells, int32_t first, int32_t last, int32_t rows, const Box& box,
                             Point* into) noexcept {
   int32_t kept = 0;
@@ -89,15 +99,15 @@ PlainRows plain_rows_beside(const Points& cells, int32_t first, int32_t last, in
 }
 
 // Every row of the table beside the box, in row order, into `points` (room
-// for all rows). From least_rows_to_share rows on, the rows are cut into as
-// many parts as there are processors, up to max_shared_parts: pool threads
-// read the plain numbers of every part but the first meanwhile, and the
-// calling thread reads the first and then, part by part, on from where the
-// pool's reading stopped. So every cell that is not a plain number is read
-// on the calling thread, in row order. The number of rows kept.
-template <SampledCellReader Points>
-int32_t points_beside(Points& cells, int32_t rows, const Box& box, PointTable& points) {
-  const int32_t parts = rows < least_rows_to_share ? 1 : std::min(processors(), max_shared_parts);
+// for all rows). With `shared`, the rows are cut into as many parts as there
+// are processors, up to max_shared_parts: other threads read the plain
+// numbers of every part but the first meanwhile, and the calling thread
+// reads the first and then, part by part, on from where the other thread's
+// reading stopped. So every cell that is not a plain number is read on the
+// calling thread, in row order. The number of rows kept.
+template <class Concurrency, BulkCellReader Points>
+int32_t points_beside(Points& cells, int32_t rows, const Box& box, bool shared, PointTable& points) {
+  const int32_t parts = shared ? std::min(Concurrency::processors(), max_shared_parts) : 1;
   if (parts <= 1) return rows_beside(cells, 1, rows, rows, box, points.begin());
   // Part p holds rows first..last and is written from row `first`'s place.
   struct Part {
@@ -116,7 +126,7 @@ int32_t points_beside(Points& cells, int32_t rows, const Box& box, PointTable& p
   }
   int32_t kept = 0;
   {
-    std::array<std::optional<Meanwhile>, max_shared_parts> pool;
+    std::array<std::optional<typename Concurrency::Meanwhile>, max_shared_parts> pool;
     for (int32_t p = 1; p < parts; ++p) pool[p].emplace(part[p]);
     kept = rows_beside(cells, 1, part[0].last, rows, box, points.begin());
   }

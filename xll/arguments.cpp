@@ -99,13 +99,9 @@ int32_t row_count(const XLOPER12& argument) {
 }
 
 GridArgument::GridArgument(const XLOPER12& argument, int32_t rows, int32_t columns)
-    : argument_(argument),
-      cells_(is_reference(argument) ? coerce_block(argument, rows, columns, coerced_) : value_block(argument)) {}
+    : cells_(is_reference(argument) ? coerce_block(argument, rows, columns, coerced_) : value_block(argument)) {}
 
-Variant GridArgument::variant() const {
-  if (is_reference(argument_) || type_of(argument_) == xltypeMulti) return cells_.variant_array();
-  return cell_variant(argument_);
-}
+int32_t PolygonBlock::vertex_count() const { return checked_sub(rows_, 1); }
 
 Variant option_variant(const XLOPER12& argument) {
   if (is_reference(argument)) {

@@ -38,15 +38,26 @@ class GridArgument {
   GridArgument& operator=(const GridArgument&) = delete;
 
   CellBlock& cells() noexcept { return cells_; }
-  // What the COM add-in is handed for the argument, read as far as this
-  // block reaches: the block as an array for a reference (as the Range reads
-  // within it), the array of a value's elements, or the value itself.
-  automation::Variant variant() const;
+  const CellBlock& cells() const noexcept { return cells_; }
 
  private:
-  const XLOPER12& argument_;
   HostValue coerced_;
   CellBlock cells_;
+};
+
+// The closed polygon of Blended and distance, as the core's curve and
+// scaling read it (worksheet/cell_ops.h): its rows less one are its
+// vertices, read from one block of all its rows. Anything but a reference or
+// an array is a type mismatch.
+class PolygonBlock {
+ public:
+  explicit PolygonBlock(const XLOPER12& argument) : rows_(row_count(argument)), grid_(argument, rows_, 2) {}
+  int32_t vertex_count() const;
+  const CellBlock& cells(int32_t, int32_t) const noexcept { return grid_.cells(); }
+
+ private:
+  int32_t rows_;
+  GridArgument grid_;
 };
 
 // An argument that is only converted (an order, a ratio), as the VARIANT the

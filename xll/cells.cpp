@@ -6,8 +6,6 @@
 
 namespace quorvel::xll {
 
-using automation::Bounds;
-using automation::SafeArray;
 using automation::Variant;
 
 Variant cell_variant(const XLOPER12& cell) {
@@ -38,17 +36,20 @@ Variant cell_variant(const XLOPER12& cell) {
   }
 }
 
-Variant CellBlock::variant_array() const {
-  if (!cells_) raise(ErrorKind::TypeMismatch);
-  SafeArray array = SafeArray::create(VT_VARIANT, Bounds{1, rows_}, Bounds{1, columns_});
-  automation::ArrayLock lock(array.get());
-  for (int32_t r = 1; r <= rows_; ++r) {
-    for (int32_t c = 1; c <= columns_; ++c) {
-      Variant element = cell_variant(at(r, c));
-      element.move_to(*static_cast<VARIANT*>(lock.element(r, c)));
+worksheet::Cell core_cell(const XLOPER12& cell) noexcept {
+  using worksheet::Cell;
+  switch (type_of(cell)) {
+    case xltypeNum: return Cell::of(cell.val.num);
+    case xltypeInt: return Cell::of(static_cast<double>(cell.val.w));
+    case xltypeBool: return Cell::boolean(cell.val.xbool != 0);
+    case xltypeStr: {
+      const std::wstring_view text = text_of(cell);
+      return Cell::text_of({reinterpret_cast<const char16_t*>(text.data()), text.size()});
     }
+    case xltypeErr: return Cell::error(cell.val.err);
+    case xltypeMissing: return Cell::missing();
+    default: return Cell::empty();  // blank
   }
-  return Variant::owning_array(array.release(), VT_VARIANT);
 }
 
 }  // namespace quorvel::xll

@@ -1,17 +1,19 @@
-// Worksheet cells as the add-in receives them (XLOPER12), read by the same
-// rules as the COM add-in's cells: each cell stands for the VARIANT that
-// Excel's Range.Value gives for it, and every conversion of anything but a
-// plain number (or, for a flag, a boolean) goes through the worksheet
-// layer's own conversions of that VARIANT.
+// Worksheet cells as the add-in receives them (XLOPER12), handed to the
+// worksheet core as its cells (worksheet/cell.h): a number, text, a boolean,
+// an error value or a blank cell as themselves. Text is read as the COM
+// add-in reads it, by OLE Automation's rules (worksheet/ole/cell_values.h),
+// so both add-ins give the same answers.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "geometry/error.h"
-#include "worksheet/cell_reader.h"
-#include "worksheet/cell_values.h"
 #include "automation/holders.h"
+#include "geometry/error.h"
+#include "worksheet/cell.h"
+#include "worksheet/cell_reader.h"
+#include "worksheet/cell_rules.h"
+#include "worksheet/ole/cell_values.h"
 #include "xll/xloper.h"
 
 namespace quorvel::xll {
@@ -21,6 +23,9 @@ namespace quorvel::xll {
 // blank cell as VT_EMPTY. An omitted argument is VT_ERROR
 // DISP_E_PARAMNOTFOUND, the missing marker.
 automation::Variant cell_variant(const XLOPER12& cell);
+
+// The cell as the core reads it; its text stays the cell's.
+worksheet::Cell core_cell(const XLOPER12& cell) noexcept;
 
 // The VT_ERROR code Excel hands an Automation add-in for a worksheet error.
 constexpr SCODE automation_error(int code) { return static_cast<SCODE>(0x800A07D0u + static_cast<unsigned>(code)); }
@@ -48,7 +53,10 @@ class CellBlock {
   double to_double(int32_t row, int32_t column) const {
     const XLOPER12& cell = at(row, column);
     if (cell.xltype == xltypeNum) return cell.val.num;
-    return worksheet::to_double(cell_variant(cell).get());
+    return worksheet::to_double(core_cell(cell), worksheet::ole_rules());
+  }
+  worksheet::Quantity quantity(int32_t row, int32_t column) const {
+    return worksheet::quantity(core_cell(at(row, column)), worksheet::ole_rules());
   }
   std::optional<double> plain_number(int32_t row, int32_t column) const noexcept {
     const XLOPER12* cell = cells_ ? find(row, column) : nullptr;
@@ -56,15 +64,8 @@ class CellBlock {
     return std::nullopt;
   }
   bool to_bool_null_as_false(int32_t row, int32_t column) const {
-    const XLOPER12& cell = at(row, column);
-    if (cell.xltype == xltypeBool) return cell.val.xbool != 0;
-    if (cell.xltype == xltypeNum) return cell.val.num != 0;
-    return worksheet::to_bool_null_as_false(cell_variant(cell).get());
+    return worksheet::to_flag(core_cell(at(row, column)), worksheet::ole_rules());
   }
-
-  // The block as the array a caller hands the COM add-in: rows x columns
-  // VARIANTs, bounds 1..rows and 1..columns.
-  automation::Variant variant_array() const;
 
  private:
   // The cell, or null outside the block (cells_ must be set).
@@ -81,6 +82,6 @@ class CellBlock {
   int32_t columns_;
 };
 
-static_assert(worksheet::SampledCellReader<CellBlock>);
+static_assert(worksheet::BulkCellReader<CellBlock>);
 
 }  // namespace quorvel::xll

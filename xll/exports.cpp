@@ -1,8 +1,7 @@
 // The entry points Excel looks up in an XLL, beside the functions'.
 #include <windows.h>
 
-#include "addin/runtime_state.h"
-#include "geometry/kept_memory.h"
+#include "windows/runtime_state.h"
 #include "xll/registration.h"
 #include "xll/results.h"
 #include "xll/xloper.h"
@@ -39,8 +38,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
       // FreeLibrary gives back what the module kept; at process exit (reserved
       // set) the process gives everything back anyway.
       if (reserved == nullptr) {
-        quorvel::release_kept_memory();
-        quorvel::addin::release_runtime_memory();
+        quorvel::windows::release_module_memory();
       }
       break;
   }

@@ -2,8 +2,11 @@
 
 #include <optional>
 
-#include "worksheet/functions.h"
 #include "automation/holders.h"
+#include "windows/meanwhile.h"
+#include "worksheet/functions.h"
+#include "worksheet/ole/cell_values.h"
+#include "worksheet/ole/functions.h"
 #include "xll/arguments.h"
 #include "xll/results.h"
 
@@ -17,13 +20,15 @@ using automation::Variant;
 template <class Call>
 XLOPER12* answered(Call&& call) noexcept {
   try {
-    Variant result;
-    call(result.get());
-    return result_of(result.get());
+    return result_of(call());
   } catch (...) {
     return error_result(xlerrValue);
   }
 }
+
+// Results fail for their size where the COM add-in's would, so that both
+// add-ins answer alike (a result taller than a sheet is then #VALUE!).
+using Limit = worksheet::SafeArrayLimit;
 
 const XLOPER12& given(const XLOPER12* argument) noexcept {
   static constexpr XLOPER12 omitted = [] {
@@ -47,14 +52,6 @@ Variant dispatch_converted(const XLOPER12& argument, VARTYPE type) {
   return converted;
 }
 
-// The polygon of Blended and distance: its rows as the worksheet code reads
-// them, all of them from a reference.
-Variant polygon_variant(const XLOPER12& argument) {
-  if (!is_reference(argument) && type_of(argument) != xltypeMulti) return cell_variant(argument);
-  GridArgument polygon(argument, row_count(argument), 2);
-  return polygon.variant();
-}
-
 }  // namespace
 }  // namespace quorvel::xll
 
@@ -62,33 +59,35 @@ using namespace quorvel::xll;
 
 XLOPER12* __stdcall xll_quorvel(XLOPER12* xyRangeArray, XLOPER12* condRangeVector, XLOPER12* order,
                                 XLOPER12* ratio) {
-  return answered([&](VARIANT& result) {
+  return answered([&] {
     const XLOPER12& points_argument = given(xyRangeArray);
     const XLOPER12& flags_argument = given(condRangeVector);
     const int32_t rows = row_count(points_argument);
     GridArgument points(points_argument, rows, 2);
     std::optional<GridArgument> flags;
     if (!is_missing(flags_argument)) flags.emplace(flags_argument, rows, 1);
+    // Held until the call returns: a Host cell refers to its VARIANT.
     const Variant order_value = option_variant(given(order));
     const Variant ratio_value = option_variant(given(ratio));
-    quorvel::worksheet::quorvel_on_cells(rows, points.cells(), flags ? &flags->cells() : nullptr, &order_value.get(),
-                                         &ratio_value.get(), &result);
+    return quorvel::worksheet::quorvel<quorvel::worksheet::ResultTable, Limit, quorvel::windows::PoolConcurrency>(
+        rows, points.cells(), flags ? &flags->cells() : nullptr, quorvel::worksheet::cell_of(order_value.get()),
+        quorvel::worksheet::cell_of(ratio_value.get()), quorvel::worksheet::ole_rules());
   });
 }
 
 XLOPER12* __stdcall xll_blended(XLOPER12* PolyxyRangeArray, XLOPER12* order) {
-  return answered([&](VARIANT& result) {
-    Variant polygon = polygon_variant(given(PolyxyRangeArray));
+  return answered([&] {
+    const PolygonBlock polygon(given(PolyxyRangeArray));
     // A copy: the increment Blended makes stays here.
-    LONG order_value = V_I4(&dispatch_converted(given(order), VT_I4).get());
-    quorvel::worksheet::blended(&polygon.get(), &order_value, &result);
+    int32_t order_value = V_I4(&dispatch_converted(given(order), VT_I4).get());
+    return std::optional(quorvel::worksheet::blended<quorvel::worksheet::ResultTable, Limit>(polygon, order_value));
   });
 }
 
 XLOPER12* __stdcall xll_distance(XLOPER12* PolyxyRangeArray, XLOPER12* ratio) {
-  return answered([&](VARIANT& result) {
-    Variant polygon = polygon_variant(given(PolyxyRangeArray));
-    double ratio_value = V_R8(&dispatch_converted(given(ratio), VT_R8).get());
-    quorvel::worksheet::distance(&polygon.get(), &ratio_value, &result);
+  return answered([&] {
+    const PolygonBlock polygon(given(PolyxyRangeArray));
+    const double ratio_value = V_R8(&dispatch_converted(given(ratio), VT_R8).get());
+    return std::optional(quorvel::worksheet::distance<quorvel::worksheet::ResultTable, Limit>(polygon, ratio_value));
   });
 }

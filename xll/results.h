@@ -4,22 +4,22 @@
 // allocated is a null pointer, which Excel shows as #NUM!.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "worksheet/result_table.h"
 #include "xll/xloper.h"
-
-#include <windows.h>
-#include <oleauto.h>
 
 namespace quorvel::xll {
 
 XLOPER12* error_result(int code) noexcept;
 XLOPER12* nil_result() noexcept;
 XLOPER12* text_result(std::wstring_view text) noexcept;
-// What Excel shows for the COM add-in's result VARIANT: a two-dimensional
-// array as an xltypeMulti of the same shape (a double element as a number,
-// an empty one as Nil), an empty result as Nil, a single value as itself.
-XLOPER12* result_of(const VARIANT& result) noexcept;
+// What Excel shows for a worksheet function's result: its rows as an
+// xltypeMulti (a number or a date as a number, an empty element as Nil,
+// null as #VALUE!, as the COM add-in's array shows), an empty result as Nil.
+// A table taller than a sheet is #VALUE!.
+XLOPER12* result_of(const std::optional<worksheet::ResultTable>& result) noexcept;
 
 void free_result(XLOPER12* result) noexcept;
 

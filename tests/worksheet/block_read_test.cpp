@@ -10,7 +10,7 @@
 
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
-#include "worksheet/functions.h"
+#include "worksheet/ole/functions.h"
 #include "automation/host_error.h"
 #include "worksheet/macro_errors.h"
 

@@ -8,7 +8,7 @@
 #include "tests/common/double_rows.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
-#include "worksheet/functions.h"
+#include "worksheet/ole/functions.h"
 
 namespace quorvel::test {
 namespace {

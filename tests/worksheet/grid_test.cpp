@@ -9,14 +9,16 @@
 
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
-#include "worksheet/functions.h"
-#include "worksheet/grid.h"
+#include "worksheet/ole/functions.h"
+#include "worksheet/cell_rules.h"
+#include "worksheet/ole/grid.h"
 
 namespace quorvel::test {
 namespace {
 
 using automation::ArrayLock;
 using worksheet::cell;
+using worksheet::Quantity;
 using automation::HostError;
 using automation::SafeArray;
 
@@ -346,13 +348,17 @@ void PrintTo(const ArithmeticCase& c, std::ostream* out) { *out << c.name; }
 
 class Arithmetic : public WorksheetTest, public ::testing::WithParamInterface<ArithmeticCase> {};
 
-std::variant<Result, ErrorKind> outcome_of(const std::function<Variant()>& operation) {
+// The arithmetic's result as the VARIANT the COM add-in's array holds.
+std::variant<Result, ErrorKind> outcome_of(const std::function<Quantity()>& operation) {
   try {
-    Variant result = operation();
-    double value = 0;
-    if (result.type() == VT_R8) value = V_R8(&result.get());
-    if (result.type() == VT_DATE) value = V_DATE(&result.get());
-    return Result{result.type(), value};
+    const Quantity result = operation();
+    switch (result.kind) {
+      case Quantity::Kind::Empty: return Result{VT_EMPTY, 0};
+      case Quantity::Kind::Number: return Result{VT_R8, result.value};
+      case Quantity::Kind::Date: return Result{VT_DATE, result.value};
+      case Quantity::Kind::Null: return Result{VT_NULL, 0};
+    }
+    return Result{VT_EMPTY, 0};
   } catch (const Error& e) {
     return e.kind();
   }
@@ -371,9 +377,9 @@ void expect_same(const std::variant<Result, ErrorKind>& actual,
 
 TEST_P(Arithmetic, FollowsTheAutomationRules) {
   Variant value = GetParam().value.make();
-  const Variant two = Variant::from_double(2);
-  expect_same(outcome_of([&] { return worksheet::product(value.get(), 2); }), GetParam().twice);
-  expect_same(outcome_of([&] { return worksheet::sum(two.get(), value.get()); }),
+  expect_same(outcome_of([&] { return worksheet::product(worksheet::quantity_of(value.get()), 2); }),
+              GetParam().twice);
+  expect_same(outcome_of([&] { return worksheet::sum(Quantity::of(2), worksheet::quantity_of(value.get())); }),
               GetParam().plus_two);
 }
 
@@ -411,8 +417,9 @@ TEST_F(GridTest, DoubleArithmeticIsExact) {
     const double x = next() * 1000 - 500;
     const double y = next() * 3 - 1.5;
     const Variant vx = Variant::from_double(x), vy = Variant::from_double(y);
-    if (!same_bits(V_R8(&worksheet::product(vx.get(), y).get()), x * y)) ++mismatches;
-    if (!same_bits(V_R8(&worksheet::sum(vx.get(), vy.get()).get()), x + y)) ++mismatches;
+    const Quantity qx = worksheet::quantity_of(vx.get()), qy = worksheet::quantity_of(vy.get());
+    if (!same_bits(worksheet::product(qx, y).value, x * y)) ++mismatches;
+    if (!same_bits(worksheet::sum(qx, qy).value, x + y)) ++mismatches;
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -421,7 +428,8 @@ TEST_F(GridTest, DoubleArithmeticIsExact) {
 // is +0.0, as the plain-double code computes it.
 TEST_F(GridTest, EmptyPlusDoubleIsZeroPlusTheDouble) {
   const Variant empty, negative_zero = Variant::from_double(-0.0);
-  EXPECT_FALSE(std::signbit(V_R8(&worksheet::sum(empty.get(), negative_zero.get()).get())));
+  EXPECT_FALSE(std::signbit(
+      worksheet::sum(worksheet::quantity_of(empty.get()), worksheet::quantity_of(negative_zero.get())).value));
 }
 
 // ---- the missing test ----

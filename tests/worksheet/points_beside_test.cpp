@@ -18,6 +18,8 @@
 
 #include "geometry/error.h"
 #include "tests/common/bits.h"
+#include "windows/meanwhile.h"
+#include "worksheet/functions.h"
 #include "worksheet/points_beside.h"
 
 namespace quorvel::worksheet {
@@ -67,7 +69,7 @@ class FakeCells {
   std::mutex lock_;
   std::vector<Conversion> converted_;
 };
-static_assert(SampledCellReader<FakeCells>);
+static_assert(BulkCellReader<FakeCells>);
 
 constexpr int32_t rows = 3 * least_rows_to_share + 7;  // odd, and shared out
 const Box box{0.1, 0.9, 0.1, 0.9};
@@ -87,14 +89,14 @@ std::vector<Point> serially_kept(FakeCells& cells) {
   std::vector<Point> kept;
   for (int32_t r = 1; r <= rows; ++r) {
     const Point p{cells.to_double(r, 1), cells.to_double(r, 2)};
-    if (!strictly_inside(box, p) || r == 1 || r == rows) kept.push_back(p);
+    if (kept_beside(box, r, rows, p)) kept.push_back(p);
   }
   return kept;
 }
 
 std::vector<Point> shared_read(FakeCells& cells) {
   PointTable table(rows);
-  const int32_t kept = points_beside(cells, rows, box, table);
+  const int32_t kept = points_beside<windows::PoolConcurrency>(cells, rows, box, true, table);
   const std::span<const Point> span = table.span().first(static_cast<size_t>(kept));
   return {span.begin(), span.end()};
 }

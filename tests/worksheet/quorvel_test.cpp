@@ -13,8 +13,8 @@
 #include "tests/common/double_rows.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
-#include "worksheet/functions.h"
-#include "worksheet/grid.h"
+#include "worksheet/ole/functions.h"
+#include "worksheet/ole/grid.h"
 
 namespace quorvel::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "worksheet/grid.h"
+#include "worksheet/ole/grid.h"
 
 namespace quorvel::test {
 

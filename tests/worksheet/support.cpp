@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "worksheet/functions.h"
+#include "worksheet/ole/functions.h"
 
 namespace quorvel::test {
 namespace {

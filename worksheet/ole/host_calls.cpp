@@ -1,9 +1,9 @@
-#include "worksheet/host_calls.h"
+#include "worksheet/ole/host_calls.h"
 
 #include <cstring>
 #include <string>
 
-#include "worksheet/automation_names.h"
+#include "worksheet/ole/automation_names.h"
 
 namespace quorvel::worksheet {
 namespace {

@@ -22,7 +22,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace quorvel::worksheet {
+namespace quorvel::windows {
 
 // The processors the process may run on.
 int32_t processors() noexcept;
@@ -57,4 +57,11 @@ class Meanwhile {
   bool finished_ = false;
 };
 
-}  // namespace quorvel::worksheet
+// The worksheet core's way to share work (worksheet/points_beside.h): the
+// default pool.
+struct PoolConcurrency {
+  static int32_t processors() noexcept { return windows::processors(); }
+  using Meanwhile = windows::Meanwhile;
+};
+
+}  // namespace quorvel::windows

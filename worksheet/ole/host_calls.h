@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "worksheet/automation_names.h"
+#include "worksheet/ole/automation_names.h"
 
 namespace quorvel::worksheet {
 

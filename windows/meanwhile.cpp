@@ -1,8 +1,8 @@
-#include "worksheet/meanwhile.h"
+#include "windows/meanwhile.h"
 
 #include <utility>
 
-namespace quorvel::worksheet {
+namespace quorvel::windows {
 
 int32_t processors() noexcept {
   SYSTEM_INFO system;
@@ -33,4 +33,4 @@ void Meanwhile::finish() noexcept {
   run_(work_);
 }
 
-}  // namespace quorvel::worksheet
+}  // namespace quorvel::windows

@@ -1,4 +1,4 @@
-#include "worksheet/selection_table.h"
+#include "worksheet/ole/selection_table.h"
 
 #include <utility>
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "worksheet/cell_values.h"
-#include "worksheet/automation_names.h"
+#include "worksheet/ole/cell_values.h"
+#include "worksheet/ole/automation_names.h"
 
 namespace quorvel::worksheet {
 
@@ -107,6 +107,13 @@ class GridCells {
       return V_BOOL(value) != VARIANT_FALSE;
     return converted_to_bool(row, column);
   }
+  // What the cell takes part as in arithmetic (quantity_of(cell(...))).
+  Quantity quantity(int32_t row, int32_t column) {
+    if (const VARIANT* value = variant_at(row, column); value && V_VT(value) == VT_R8)
+      return Quantity::of(V_R8(value));
+    if (const double* value = double_at(row, column)) return Quantity::of(*value);
+    return quantity_of(cell(row, column).get());
+  }
 
  private:
   enum class Source { Unread, Array, Block, Object };
@@ -163,6 +170,19 @@ class GridCells {
   // The array or the block, locked from the first access until the reader
   // goes (declared last: it is let go before the block it locks).
   std::optional<ArrayLock> lock_;
+};
+
+// A closed polygon given as a grid argument, as the curve and the scaling
+// read it (worksheet/cell_ops.h): its vertex count, then one GridCells over
+// its vertex rows.
+class PolygonArgument {
+ public:
+  explicit PolygonArgument(const VARIANT& argument) noexcept : argument_(argument) {}
+  int32_t vertex_count() const { return worksheet::vertex_count(argument_); }
+  GridCells cells(int32_t rows, int32_t columns) const { return GridCells(argument_, rows, columns); }
+
+ private:
+  const VARIANT& argument_;
 };
 
 }  // namespace quorvel::worksheet

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "worksheet/automation_names.h"
+#include "worksheet/ole/automation_names.h"
 
 namespace quorvel::worksheet {
 

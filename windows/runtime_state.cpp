@@ -1,8 +1,10 @@
-#include "addin/runtime_state.h"
+#include "windows/runtime_state.h"
 
 #include <windows.h>
 
 #include <cstdint>
+
+#include "geometry/kept_memory.h"
 
 // The runtime's exception state for one thread: the exceptions being handled
 // and the count of those thrown and not yet caught (libsupc++'s
@@ -56,8 +58,11 @@ extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept {
 }
 }  // namespace __cxxabiv1
 
-namespace quorvel::addin {
+namespace quorvel::windows {
 
-void release_runtime_memory() noexcept { __gnu_cxx::__freeres(); }
+void release_module_memory() noexcept {
+  quorvel::release_kept_memory();
+  __gnu_cxx::__freeres();
+}
 
-}  // namespace quorvel::addin
+}  // namespace quorvel::windows

@@ -1,11 +1,11 @@
-#include "worksheet/grid.h"
+#include "worksheet/ole/grid.h"
 
 #include <limits>
 #include <optional>
 
 #include "geometry/checked.h"
-#include "worksheet/host_calls.h"
-#include "worksheet/automation_names.h"
+#include "worksheet/ole/host_calls.h"
+#include "worksheet/ole/automation_names.h"
 
 namespace quorvel::worksheet {
 namespace {

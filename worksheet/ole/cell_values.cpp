@@ -1,10 +1,10 @@
-#include "worksheet/cell_values.h"
+#include "worksheet/ole/cell_values.h"
 
 #include <optional>
 
 #include "geometry/error.h"
-#include "worksheet/grid.h"
-#include "worksheet/host_calls.h"
+#include "worksheet/ole/grid.h"
+#include "worksheet/ole/host_calls.h"
 
 namespace quorvel::worksheet {
 namespace {
@@ -196,23 +196,79 @@ bool to_bool_null_as_false(const VARIANT& operand) {
   }
 }
 
-Variant product(const VARIANT& operand, double factor) {
-  const Variant right = Variant::from_double(factor);
-  // The product of a number and a double is a double, a date's included.
-  return binary(VarMul, [](double a, double b) { return a * b; }, [](bool, bool) { return false; }, operand,
-                right.get());
+Quantity quantity_of(const VARIANT& operand) {
+  Variant storage;
+  const VARIANT& value = plain_value(operand, storage);
+  if (V_VT(&value) == VT_NULL) return Quantity::null();
+  if (!takes_part_as_number(value)) {
+    // What no number stands for fails as the automation arithmetic fails;
+    // should it answer, its answer is taken as it stands.
+    const Variant one = Variant::from_double(1.0);
+    const Variant answer = automation_arithmetic(VarMul, value, one.get());
+    if (!takes_part_as_number(answer.get()) || V_VT(&answer.get()) == VT_BSTR) raise(ErrorKind::TypeMismatch);
+    return quantity_of(answer.get());
+  }
+  if (V_VT(&value) == VT_EMPTY) return {};
+  const Number number = arithmetic_number(value);
+  return number.date ? Quantity::date(number.value) : Quantity::of(number.value);
 }
 
-// A date plus a number stays a date; so does a date less a number, while
-// the difference of two dates is a number of days.
-Variant sum(const VARIANT& left, const VARIANT& right) {
-  return binary(VarAdd, [](double a, double b) { return a + b; }, [](bool a, bool b) { return a || b; }, left,
-                right);
-}
-
+// A date less a number stays a date, while the difference of two dates is a
+// number of days.
 Variant difference(const VARIANT& left, const VARIANT& right) {
   return binary(VarSub, [](double a, double b) { return a - b; }, [](bool a, bool b) { return a != b; }, left,
                 right);
+}
+
+Cell cell_of(const VARIANT& value) noexcept {
+  switch (V_VT(&value)) {
+    case VT_R8: return Cell::of(V_R8(&value));
+    case VT_BOOL: return Cell::boolean(V_BOOL(&value) != VARIANT_FALSE);
+    case VT_EMPTY: return Cell::empty();
+    case VT_ERROR:
+      if (V_ERROR(&value) == DISP_E_PARAMNOTFOUND) return Cell::missing();
+      break;
+    default: break;
+  }
+  return Cell::of_host(&value);
+}
+
+namespace {
+
+// A Host cell's VARIANT, or a Text cell as a BSTR, as a Range's Value gives
+// a text cell, converted.
+template <class Conversion>
+auto on_variant(const Cell& cell, Conversion&& conversion) {
+  if (cell.kind == CellKind::Host) return conversion(*static_cast<const VARIANT*>(cell.host));
+  Variant text;
+  Bstr string(std::wstring_view(reinterpret_cast<const wchar_t*>(cell.text.data()), cell.text.size()));
+  V_VT(&text.get()) = VT_BSTR;
+  V_BSTR(&text.get()) = string.release();
+  return conversion(text.get());
+}
+
+class OleRules final : public HostRules {
+ public:
+  double to_double(const Cell& cell) const override {
+    return on_variant(cell, [](const VARIANT& value) { return worksheet::to_double(value); });
+  }
+  int32_t to_int32(const Cell& cell) const override {
+    return on_variant(cell, [](const VARIANT& value) { return worksheet::to_int32(value); });
+  }
+  bool to_flag(const Cell& cell) const override {
+    return on_variant(cell, [](const VARIANT& value) { return worksheet::to_bool_null_as_false(value); });
+  }
+  Quantity quantity(const Cell& cell) const override {
+    return on_variant(cell, [](const VARIANT& value) { return quantity_of(value); });
+  }
+
+};
+
+}  // namespace
+
+const HostRules& ole_rules() noexcept {
+  static const OleRules rules;
+  return rules;
 }
 
 }  // namespace quorvel::worksheet
