@@ -18,11 +18,15 @@
 #include "cli/number_format.h"
 #include "cli/points_input.h"
 #include "cli/svg_chart.h"
-#include "geometry/double_polygon.h"
 #include "geometry/error.h"
 #include "geometry/hull.h"
-#include "cli/outline.h"
+#include "worksheet/cell.h"
+#include "worksheet/cell_ops.h"
+#include "worksheet/cell_rules.h"
+#include "worksheet/functions.h"
 #include "worksheet/macro_errors.h"
+#include "worksheet/outline.h"
+#include "worksheet/result_table.h"
 
 namespace quorvel::cli {
 namespace {
@@ -127,16 +131,20 @@ void write_file(const std::string& path, const std::string& content) {
     throw Failure("cannot write " + path + ": " + std::strerror(written ? errno : error));
 }
 
-std::vector<Point> drawable_rows(const DoubleTable& table) {
+using worksheet::Cell;
+using worksheet::ResultTable;
+
+std::vector<Point> drawable_rows(const ResultTable& table) {
   std::vector<Point> rows;
   for (int32_t r = 1; r <= table.rows(); ++r)
-    if (table.at(r, 1) && table.at(r, 2)) rows.push_back({*table.at(r, 1), *table.at(r, 2)});
+    if (!table.get(r, 1).empty() && !table.get(r, 2).empty())
+      rows.push_back({table.get(r, 1).value, table.get(r, 2).value});
   return rows;
 }
 
 // The outcome of a command: the rows it prints and the chart it can draw.
 struct Result {
-  std::optional<DoubleTable> rows;  // absent: the command prints nothing
+  std::optional<ResultTable> rows;  // absent: the command prints nothing
   Chart chart;
 };
 
@@ -150,25 +158,36 @@ std::span<const Point> hull_points(const PointRows& input) {
 
 // A result that holds an infinity or a NaN is no result: the arithmetic left
 // the range of a double, and the tool's own input would refuse the rows.
-void check_finite(const DoubleTable& table) {
+void check_finite(const ResultTable& table) {
   for (int32_t r = 1; r <= table.rows(); ++r)
     for (int32_t c = 1; c <= 2; ++c)
-      if (table.at(r, c) && !std::isfinite(*table.at(r, c)))
+      if (!table.get(r, c).empty() && !std::isfinite(table.get(r, c).value))
         throw Failure("the result overflows the range of a double (row " + std::to_string(r) +
                       (c == 1 ? ", x)" : ", y)"));
 }
 
-DoubleTable outline_or_fail(std::span<const Point> points, const OutlineOptions& options) {
-  Outline outline;
+// The options as a worksheet passes them: numbers, or omitted.
+struct OutlineOptions {
+  std::optional<int32_t> order;  // absent: no smoothing, as 0
+  std::optional<double> ratio;   // absent: no scaling
+};
+
+// The outline the worksheet function gives for the points, composed as it
+// composes it; where that function returns an empty value (its smoothing or
+// scaling failed) the tool fails, naming the error.
+ResultTable outline_or_fail(std::span<const Point> points, const OutlineOptions& options) {
+  const Cell order = options.order ? Cell::of(*options.order) : Cell::missing();
+  const Cell ratio = options.ratio ? Cell::of(*options.ratio) : Cell::missing();
+  std::optional<ResultTable> rows;
+  std::optional<Error> dropped;
   try {
-    outline = hull_outline(points, options);
+    rows = worksheet::outline_of_points(points, order, ratio, worksheet::no_host_rules(), &dropped);
   } catch (const Error& e) {
     throw failure_of(e);
   }
-  // The worksheet function returns an empty value here rather than an error.
-  if (!outline.rows) throw failure_of(*outline.emptied_by, "the result is empty: ");
-  check_finite(*outline.rows);
-  return std::move(*outline.rows);
+  if (!rows) throw failure_of(dropped.value_or(Error(ErrorKind::OutOfMemory)), "the result is empty: ");
+  check_finite(*rows);
+  return std::move(*rows);
 }
 
 std::string options_label(const Invocation& run) {
@@ -249,13 +268,15 @@ Result polygon_command(const Invocation& run, const PointRows& input, std::ostre
 Result blend_command(const Invocation& run, const PointRows& input, std::ostream& err) {
   int32_t order = *run.order;
   return polygon_command(
-      run, input, err, [&](std::span<const Point> polygon) { return blended(polygon, order); },
+      run, input, err,
+      [&](std::span<const Point> polygon) { return worksheet::blended(worksheet::PointGrid(polygon), order); },
       "Blended curve", "blended, order " + std::to_string(*run.order));
 }
 
 Result scale_command(const Invocation& run, const PointRows& input, std::ostream& err) {
   return polygon_command(
-      run, input, err, [&](std::span<const Point> polygon) { return scaled(polygon, *run.ratio); },
+      run, input, err,
+      [&](std::span<const Point> polygon) { return worksheet::distance(worksheet::PointGrid(polygon), *run.ratio); },
       "Scaled polygon", "scaled, ratio " + format_double(*run.ratio));
 }
 

@@ -11,16 +11,16 @@ std::string format_double(double value) {
   return std::string(text, written.ptr);
 }
 
-std::string format_element(const DoubleElement& element) {
-  return element ? format_double(*element) : std::string();
+std::string format_element(const worksheet::Quantity& element) {
+  return element.empty() ? std::string() : format_double(element.value);
 }
 
-std::string format_rows(const DoubleTable& table) {
+std::string format_rows(const worksheet::ResultTable& table) {
   std::string text;
   for (int32_t r = 1; r <= table.rows(); ++r) {
-    text += format_element(table.at(r, 1));
+    text += format_element(table.get(r, 1));
     text += ',';
-    text += format_element(table.at(r, 2));
+    text += format_element(table.get(r, 2));
     text += '\n';
   }
   return text;

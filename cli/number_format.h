@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "geometry/double_polygon.h"
+#include "worksheet/cell.h"
+#include "worksheet/result_table.h"
 
 namespace quorvel::cli {
 
@@ -18,9 +19,9 @@ std::string format_double(double value);
 
 // An empty element (the blended curve of a single row keeps them) is written
 // as an empty field, as an empty cell is exported.
-std::string format_element(const DoubleElement& element);
+std::string format_element(const worksheet::Quantity& element);
 
 // One "x,y" line per row, the closing row included.
-std::string format_rows(const DoubleTable& table);
+std::string format_rows(const worksheet::ResultTable& table);
 
 }  // namespace quorvel::cli

@@ -9,11 +9,14 @@
 // on to the curve and the curve on to the scaling.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "geometry/cell_policy.h"
 #include "geometry/error.h"
+#include "geometry/point.h"
 #include "worksheet/cell_rules.h"
 #include "worksheet/result_table.h"
 
@@ -51,6 +54,24 @@ class TableGrid {
 
  private:
   const Table& table_;
+};
+
+// A closed polygon given as points in memory, its last point repeating its
+// first (the tool's input, a test's table).
+class PointGrid {
+ public:
+  explicit PointGrid(std::span<const Point> points) noexcept : points_(points) {}
+  int32_t vertex_count() const { return static_cast<int32_t>(points_.size()) - 1; }
+  const PointGrid& cells(int32_t, int32_t) const noexcept { return *this; }
+  Quantity quantity(int32_t row, int32_t column) const {
+    if (row < 1 || static_cast<size_t>(row) > points_.size() || column < 1 || column > 2)
+      raise(ErrorKind::SubscriptOutOfRange);
+    const Point& p = points_[static_cast<size_t>(row) - 1];
+    return Quantity::of(column == 1 ? p.x : p.y);
+  }
+
+ private:
+  std::span<const Point> points_;
 };
 
 // No limit on a result's size but memory's.

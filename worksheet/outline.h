@@ -29,14 +29,17 @@
 
 namespace quorvel::worksheet {
 
-// One statement of the skip mode.
+// One statement of the skip mode. A caller that says why a result is empty
+// (the tool) passes `dropped`, which receives the last Error dropped.
 template <class Statement>
-void skipping(Statement&& statement) {
+void skipping(Statement&& statement, std::optional<Error>* dropped = nullptr) {
   try {
     statement();
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    if (dropped) dropped->emplace(e);
   } catch (const HostFailure&) {
   } catch (const std::bad_alloc&) {
+    if (dropped) dropped->emplace(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
   }
 }
 
@@ -62,26 +65,29 @@ inline Options options_of(const Cell& order, const Cell& ratio, const HostRules&
 }
 
 // The closed polygon, its curve, or either scaled; none when the step that
-// makes it fails. The curve and its scaling are one statement: the curve is
-// scaled only when both succeed.
+// makes it fails (its error into *dropped, when given). The curve and its
+// scaling are one statement: the curve is scaled only when both succeed.
 // Results are made as tables of type Table (ResultTable unless the
 // front-end gives its own), each checked against Limit (cell_ops.h).
 template <class Table = ResultTable, class Limit = AnySize>
-std::optional<Table> options_applied(Table polygon, const Options& options) {
+std::optional<Table> options_applied(Table polygon, const Options& options,
+                                     std::optional<Error>* dropped = nullptr) {
   using Ops = CellOps<Table, Limit>;
   using Grid = TableGrid<Table>;
   int32_t order = options.order;
   std::optional<Table> result;
   if (!options.ratio) {
     if (order == 0) return polygon;
-    skipping([&] { result = quorvel::blended<Ops>(Grid(polygon), order); });
+    skipping([&] { result = quorvel::blended<Ops>(Grid(polygon), order); }, dropped);
   } else if (order == 0) {
-    skipping([&] { result = scaled<Ops>(Grid(polygon), *options.ratio); });
+    skipping([&] { result = scaled<Ops>(Grid(polygon), *options.ratio); }, dropped);
   } else {
-    skipping([&] {
-      const Table curve = quorvel::blended<Ops>(Grid(polygon), order);
-      result = scaled<Ops>(Grid(curve), *options.ratio);
-    });
+    skipping(
+        [&] {
+          const Table curve = quorvel::blended<Ops>(Grid(polygon), order);
+          result = scaled<Ops>(Grid(curve), *options.ratio);
+        },
+        dropped);
   }
   return result;
 }
@@ -89,16 +95,17 @@ std::optional<Table> options_applied(Table polygon, const Options& options) {
 // The outline of points whose hull is known: rows of `points`, 1-based.
 template <class Table = ResultTable, class Limit = AnySize>
 std::optional<Table> outline_of_hull(std::span<const Point> points, const std::vector<int32_t>& hull,
-                                     const Cell& order, const Cell& ratio, const HostRules& rules) {
+                                     const Cell& order, const Cell& ratio, const HostRules& rules,
+                                     std::optional<Error>* dropped = nullptr) {
   Table polygon = closed_polygon<CellOps<Table, Limit>>(points, hull);
-  return options_applied<Table, Limit>(std::move(polygon), options_of(order, ratio, rules));
+  return options_applied<Table, Limit>(std::move(polygon), options_of(order, ratio, rules), dropped);
 }
 
 template <class Table = ResultTable, class Limit = AnySize>
 std::optional<Table> outline_of_points(std::span<const Point> points, const Cell& order, const Cell& ratio,
-                                       const HostRules& rules) {
+                                       const HostRules& rules, std::optional<Error>* dropped = nullptr) {
   const std::vector<int32_t> hull = allocating([&] { return hull_vertices(points); });
-  return outline_of_hull<Table, Limit>(points, hull, order, ratio, rules);
+  return outline_of_hull<Table, Limit>(points, hull, order, ratio, rules, dropped);
 }
 
 }  // namespace quorvel::worksheet

@@ -52,10 +52,10 @@ TEST(FormatDouble, RoundTripsArbitraryBitPatterns) {
 }
 
 TEST(FormatRows, WritesOneLinePerRowAndEmptyElementsAsEmptyFields) {
-  DoubleTable table(3);
-  table.at(1, 1) = 0.5;
-  table.at(1, 2) = -2.0;
-  table.at(3, 2) = 7.0;
+  worksheet::ResultTable table(3);
+  table.set(1, 1, worksheet::Quantity::of(0.5));
+  table.set(1, 2, worksheet::Quantity::of(-2.0));
+  table.set(3, 2, worksheet::Quantity::of(7.0));
   EXPECT_EQ(format_rows(table), "0.5,-2\n,\n,7\n");
 }
 

@@ -8,7 +8,9 @@
 #include <numbers>
 #include <random>
 
-#include "cli/outline.h"
+#include "worksheet/cell_ops.h"
+#include "worksheet/cell_rules.h"
+#include "worksheet/outline.h"
 #include "geometry/hull.h"
 #include "tests/common/double_rows.h"
 #include "tests/worksheet/range_double.h"
@@ -25,7 +27,21 @@ const std::vector<Point> square_with_centre = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {
 
 
 std::vector<Point> native_hull(const std::vector<Point>& points) {
-  return rows_of(closed_hull(points));
+  return rows_of(closed_polygon<worksheet::CellOps<>>(points, hull_vertices(points)));
+}
+
+// What the options convert to; absent: not applied.
+struct OutlineOptions {
+  std::optional<int32_t> order;
+  std::optional<double> ratio;
+};
+
+// The outline of the points on plain doubles, the options given as numbers.
+std::optional<worksheet::ResultTable> plain_outline(const std::vector<Point>& points, const OutlineOptions& options) {
+  using worksheet::Cell;
+  return worksheet::outline_of_points(points, options.order ? Cell::of(*options.order) : Cell::missing(),
+                                      options.ratio ? Cell::of(*options.ratio) : Cell::missing(),
+                                      worksheet::no_host_rules());
 }
 
 // How the points or flags reach the function.
@@ -475,7 +491,7 @@ struct OptionCase {
   const char* name;
   CellValue order;
   CellValue ratio;
-  OutlineOptions converted;  // what the arguments convert to; absent: not applied
+  OutlineOptions converted;
 };
 void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 
@@ -493,11 +509,11 @@ TEST_P(Options, GiveThePlainDoubleOutline) {
   Variant result;
   EXPECT_EQ(raised([&] { result = run_quorvel(points, selection, order, ratio); }), std::nullopt);
 
-  const Outline expected = hull_outline(square_with_centre, c.converted);
-  if (!expected.rows) {
+  const auto expected = plain_outline(square_with_centre, c.converted);
+  if (!expected) {
     EXPECT_EQ(result.type(), VT_EMPTY);
   } else {
-    EXPECT_TRUE(same_bits(rows_of(*expected.rows), result_points(result.get())));
+    EXPECT_TRUE(same_bits(rows_of(*expected), result_points(result.get())));
   }
   EXPECT_EQ(std::memcmp(&order.get(), &order_before, sizeof(VARIANT)), 0);
   EXPECT_EQ(std::memcmp(&ratio.get(), &ratio_before, sizeof(VARIANT)), 0);
@@ -553,8 +569,8 @@ TEST_F(QuorvelTest, OptionsGivenAsCellReferencesCountByTheirValues) {
   ratio_cell->set(1, 1, Variant::from_double(0.5));
   Variant selection = Variant::missing(), order = order_cell->argument(), ratio = ratio_cell->argument();
   Variant result = run_quorvel(points, selection, order, ratio);
-  const Outline expected = hull_outline(square_with_centre, {1, 0.5});
-  EXPECT_TRUE(same_bits(rows_of(*expected.rows), result_points(result.get())));
+  const auto expected = plain_outline(square_with_centre, {1, 0.5});
+  EXPECT_TRUE(same_bits(rows_of(*expected), result_points(result.get())));
   EXPECT_EQ(order_cell->value_reads(), 1);
   EXPECT_EQ(ratio_cell->value_reads(), 1);
 }
