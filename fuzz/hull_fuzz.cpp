@@ -112,7 +112,8 @@ void check_beside(const std::vector<Point>& points, const std::optional<std::vec
                   const quorvel::Box& box) {
   std::vector<Point> kept;
   for (size_t i = 0; i < points.size(); ++i) {
-    if (!quorvel::strictly_inside(box, points[i]) || i == 0 || i + 1 == points.size()) kept.push_back(points[i]);
+    if (quorvel::kept_beside(box, static_cast<int64_t>(i) + 1, static_cast<int64_t>(points.size()), points[i]))
+      kept.push_back(points[i]);
   }
   std::optional<std::vector<int32_t>> beside;
   try {

@@ -28,6 +28,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/inner_box.h"
 #include "geometry/point.h"
 
 namespace quorvel {
@@ -36,23 +37,14 @@ inline constexpr int32_t max_hull_vertices = 128;
 
 std::vector<int32_t> hull_vertices(std::span<const Point> points);
 
-// An axis-parallel box. The points strictly inside it have
-// x_low < x < x_high and y_low < y < y_high.
-struct Box {
-  double x_low, x_high, y_low, y_high;
-};
-
-inline bool strictly_inside(const Box& box, const Point& p) {
-  return box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
-}
-
 // The hull of a table from which rows holding points strictly inside
 // `left_out` were taken out, when it is sure to be the one hull_vertices()
 // gives for the whole table: the same vertices in the same order, as rows of
 // `kept`. Nothing when a point taken out might have changed it: the caller
 // then builds the hull of the whole table. The rows kept stay in their
 // order, and the first and the last row of the whole table are among them
-// (the tie rules of the leftmost point read them). The failures are those of
+// (the tie rules of the leftmost point read them): kept_beside() says which
+// rows stay. The failures are those of
 // hull_vertices().
 std::optional<std::vector<int32_t>> hull_vertices_beside(std::span<const Point> kept, const Box& left_out);
 

@@ -23,7 +23,6 @@
 
 namespace quorvel::worksheet {
 
-inline constexpr int32_t sampled_rows = 1024;
 inline constexpr int32_t max_shared_parts = 2;
 
 // How a front-end has work done on other threads: processors() says how
@@ -47,18 +46,12 @@ std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
   std::array<Point, sampled_rows> sample;
   size_t taken = 0;
   for (int32_t k = 0; k < sampled_rows; ++k) {
-    const int32_t row = 1 + static_cast<int32_t>(int64_t{k} * (rows - 1) / (sampled_rows - 1));
+    const int32_t row = sampled_row(k, rows);
     const std::optional<double> x = cells.plain_number(row, 1);
     const std::optional<double> y = cells.plain_number(row, 2);
     if (x && y) sample[taken++] = {*x, *y};
   }
   return box_inside(std::span<const Point>(sample.data(), taken));
-}
-
-// Whether row `row` of a table of `rows` stays in the table: unless it is
-// strictly inside the box; row 1 and the last row always.
-inline bool kept_beside(const Box& box, int32_t row, int32_t rows, const Point& p) {
-  return !strictly_inside(box, p) || row == 1 || row == rows;
 }
 
 // Rows first..last of a table of `rows`, those kept written from `into` on.

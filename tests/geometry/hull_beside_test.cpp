@@ -64,12 +64,11 @@ std::vector<Point> make_points(Kind kind, int32_t n, double scale, uint64_t seed
   return points;
 }
 
-// The box a sample of 1024 evenly spread rows suggests, as the worksheet
-// functions take it.
+// The box the sampled rows suggest, as the worksheet functions take it.
 std::optional<Box> sampled_box(const std::vector<Point>& points) {
   std::vector<Point> sample;
-  const size_t n = points.size();
-  for (size_t k = 0; k < 1024; ++k) sample.push_back(points[k * (n - 1) / 1023]);
+  const auto n = static_cast<int32_t>(points.size());
+  for (int32_t k = 0; k < sampled_rows; ++k) sample.push_back(points[static_cast<size_t>(sampled_row(k, n)) - 1]);
   return box_inside(sample);
 }
 
@@ -91,11 +90,12 @@ Outcome outcome_of(const std::vector<Point>& points, Build build) {
   }
 }
 
-// The rows not strictly inside the box, the first and the last always.
+// The rows that stay beside the box.
 std::vector<Point> kept_beside(const std::vector<Point>& points, const Box& box) {
   std::vector<Point> kept;
   for (size_t i = 0; i < points.size(); ++i) {
-    if (!strictly_inside(box, points[i]) || i == 0 || i + 1 == points.size()) kept.push_back(points[i]);
+    if (quorvel::kept_beside(box, static_cast<int64_t>(i) + 1, static_cast<int64_t>(points.size()), points[i]))
+      kept.push_back(points[i]);
   }
   return kept;
 }
