@@ -22,6 +22,7 @@ enum class CellKind {
   Empty,    // a blank cell: 0, or false
   Error,    // a worksheet error value such as #N/A
   Missing,  // an omitted optional argument (never a cell of a table)
+  Array,    // several cells given where one value is wanted: none converts
   Host,     // a value only the front-end can convert
 };
 
@@ -39,6 +40,7 @@ struct Cell {
   static Cell boolean(bool value) { return {CellKind::Boolean, 0, value, {}, 0, nullptr}; }
   static Cell empty() { return {}; }
   static Cell missing() { return {CellKind::Missing, 0, false, {}, 0, nullptr}; }
+  static Cell array() { return {CellKind::Array, 0, false, {}, 0, nullptr}; }
   static Cell text_of(std::u16string_view text) { return {CellKind::Text, 0, false, text, 0, nullptr}; }
   static Cell error(int32_t code) { return {CellKind::Error, 0, false, {}, code, nullptr}; }
   static Cell of_host(const void* value) { return {CellKind::Host, 0, false, {}, 0, value}; }

@@ -7,6 +7,7 @@
 namespace quorvel::worksheet {
 namespace {
 
+// An error value, an omitted argument and several cells convert to nothing.
 [[noreturn]] void refuse_an_error_value() { raise(ErrorKind::TypeMismatch); }
 
 double boolean_number(bool flag) { return flag ? -1.0 : 0.0; }
@@ -37,7 +38,8 @@ double to_double(const Cell& cell, const HostRules& rules) {
     case CellKind::Boolean: return boolean_number(cell.flag);
     case CellKind::Empty: return 0.0;
     case CellKind::Error:
-    case CellKind::Missing: refuse_an_error_value();
+    case CellKind::Missing:
+    case CellKind::Array: refuse_an_error_value();
     case CellKind::Text:
     case CellKind::Host: break;
   }
@@ -50,7 +52,8 @@ int32_t to_int32(const Cell& cell, const HostRules& rules) {
     case CellKind::Boolean: return cell.flag ? -1 : 0;
     case CellKind::Empty: return 0;
     case CellKind::Error:
-    case CellKind::Missing: refuse_an_error_value();
+    case CellKind::Missing:
+    case CellKind::Array: refuse_an_error_value();
     case CellKind::Text:
     case CellKind::Host: break;
   }
@@ -63,7 +66,8 @@ bool to_flag(const Cell& cell, const HostRules& rules) {
     case CellKind::Boolean: return cell.flag;
     case CellKind::Empty: return false;
     case CellKind::Error:
-    case CellKind::Missing: refuse_an_error_value();
+    case CellKind::Missing:
+    case CellKind::Array: refuse_an_error_value();
     case CellKind::Text:
     case CellKind::Host: break;
   }
@@ -76,7 +80,8 @@ Quantity quantity(const Cell& cell, const HostRules& rules) {
     case CellKind::Boolean: return Quantity::of(boolean_number(cell.flag));
     case CellKind::Empty: return {};
     case CellKind::Error:
-    case CellKind::Missing: refuse_an_error_value();
+    case CellKind::Missing:
+    case CellKind::Array: refuse_an_error_value();
     case CellKind::Text:
     case CellKind::Host: break;
   }

@@ -3,8 +3,8 @@
 //
 // Numbers, booleans, empty cells and error values follow the core's rules,
 // the same for every front-end: a boolean is -1 or 0 as a number, an empty
-// cell is 0 or false, an error value (or an omitted argument) is a type
-// mismatch. Text and host values are the front-end's (cell.h).
+// cell is 0 or false, an error value (or an omitted argument, or several
+// cells where one is wanted) is a type mismatch. Text and host values are the front-end's (cell.h).
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,6 @@
 
 namespace quorvel::xll {
 
-using automation::Variant;
-
 namespace {
 
 // The first rectangle of a reference: a Range of several areas counts its
@@ -74,22 +72,15 @@ CellBlock value_block(const XLOPER12& argument) noexcept {
   return CellBlock(argument.val.array.lparray, argument.val.array.rows, argument.val.array.columns);
 }
 
-// An array no conversion accepts: what a larger Range's value, or an array
-// argument, is to a conversion.
-Variant some_array() {
-  automation::SafeArray array = automation::SafeArray::create(VT_VARIANT, {1, 1}, {1, 1});
-  return Variant::owning_array(array.release(), VT_VARIANT);
-}
-
 }  // namespace
 
 bool is_reference(const XLOPER12& argument) noexcept {
   return type_of(argument) == xltypeSRef || type_of(argument) == xltypeRef;
 }
 
-bool is_missing(const XLOPER12& argument) noexcept { return type_of(argument) == xltypeMissing; }
+bool is_omitted(const XLOPER12& argument) noexcept { return type_of(argument) == xltypeMissing; }
 
-int32_t row_count(const XLOPER12& argument) {
+int32_t grid_rows(const XLOPER12& argument) {
   if (is_reference(argument)) {
     const XLREF12& area = area_of(argument);
     return checked_add(checked_sub(area.rwLast, area.rwFirst), 1);
@@ -103,22 +94,18 @@ GridArgument::GridArgument(const XLOPER12& argument, int32_t rows, int32_t colum
 
 int32_t PolygonBlock::vertex_count() const { return checked_sub(rows_, 1); }
 
-Variant option_variant(const XLOPER12& argument) {
+worksheet::Cell option_cell(const XLOPER12& argument, HostValue& storage) {
   if (is_reference(argument)) {
     const XLREF12& area = area_of(argument);
-    if (area.rwFirst != area.rwLast || area.colFirst != area.colLast) return some_array();
-    // A cell the host cannot give has no value to convert, as a Range whose
-    // value cannot be read.
+    if (area.rwFirst != area.rwLast || area.colFirst != area.colLast) return worksheet::Cell::array();
     try {
-      HostValue coerced;
-      const CellBlock cell = coerce_block(argument, 1, 1, coerced);
-      return cell_variant(cell.at(1, 1));
+      return core_cell(coerce_block(argument, 1, 1, storage).at(1, 1));
     } catch (const Error&) {
-      return some_array();
+      return worksheet::Cell::array();
     }
   }
-  if (type_of(argument) == xltypeMulti) return some_array();
-  return cell_variant(argument);
+  if (type_of(argument) == xltypeMulti) return worksheet::Cell::array();
+  return core_cell(argument);
 }
 
 }  // namespace quorvel::xll

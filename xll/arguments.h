@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "automation/holders.h"
+#include "worksheet/cell.h"
 #include "xll/cells.h"
 #include "xll/host.h"
 #include "xll/xloper.h"
@@ -23,10 +23,10 @@
 namespace quorvel::xll {
 
 bool is_reference(const XLOPER12& argument) noexcept;
-bool is_missing(const XLOPER12& argument) noexcept;
+bool is_omitted(const XLOPER12& argument) noexcept;
 
 // The row count the rules give a grid argument.
-int32_t row_count(const XLOPER12& argument);
+int32_t grid_rows(const XLOPER12& argument);
 
 // rows x columns cells of a grid argument from its top-left cell, read once.
 // For a reference the block is coerced as a whole; a block the host cannot
@@ -51,7 +51,7 @@ class GridArgument {
 // an array is a type mismatch.
 class PolygonBlock {
  public:
-  explicit PolygonBlock(const XLOPER12& argument) : rows_(row_count(argument)), grid_(argument, rows_, 2) {}
+  explicit PolygonBlock(const XLOPER12& argument) : rows_(grid_rows(argument)), grid_(argument, rows_, 2) {}
   int32_t vertex_count() const;
   const CellBlock& cells(int32_t, int32_t) const noexcept { return grid_.cells(); }
 
@@ -60,10 +60,12 @@ class PolygonBlock {
   GridArgument grid_;
 };
 
-// An argument that is only converted (an order, a ratio), as the VARIANT the
-// COM add-in is handed: the value of a one-cell reference or of a single
-// value, the missing marker for an omitted one, and for a larger reference
-// or an array an array (which no conversion accepts, whatever it holds).
-automation::Variant option_variant(const XLOPER12& argument);
+// An argument that is only converted (an order, a ratio), as the core reads
+// it: a single value, or the value of a one-cell reference, as its cell; an
+// omitted one as Missing; a larger reference, an array, or a cell the host
+// cannot give as an Array cell, which no conversion takes (as no conversion
+// takes a larger Range's value). A reference's cell is read into `storage`,
+// which must outlive the cell.
+worksheet::Cell option_cell(const XLOPER12& argument, HostValue& storage);
 
 }  // namespace quorvel::xll

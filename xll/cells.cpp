@@ -6,36 +6,6 @@
 
 namespace quorvel::xll {
 
-using automation::Variant;
-
-Variant cell_variant(const XLOPER12& cell) {
-  Variant value;
-  VARIANT& v = value.get();
-  switch (type_of(cell)) {
-    case xltypeNum:
-      return Variant::from_double(cell.val.num);
-    case xltypeInt:
-      return Variant::from_double(static_cast<double>(cell.val.w));
-    case xltypeBool:
-      return Variant::from_bool(cell.val.xbool != 0);
-    case xltypeStr: {
-      const std::wstring_view text = text_of(cell);
-      automation::Bstr string(text);
-      V_VT(&v) = VT_BSTR;
-      V_BSTR(&v) = string.release();
-      return value;
-    }
-    case xltypeErr:
-      V_VT(&v) = VT_ERROR;
-      V_ERROR(&v) = automation_error(cell.val.err);
-      return value;
-    case xltypeMissing:
-      return Variant::missing();
-    default:  // blank
-      return value;
-  }
-}
-
 worksheet::Cell core_cell(const XLOPER12& cell) noexcept {
   using worksheet::Cell;
   switch (type_of(cell)) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "automation/holders.h"
 #include "geometry/error.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_reader.h"
@@ -18,17 +17,8 @@
 
 namespace quorvel::xll {
 
-// The VARIANT Range.Value gives for a cell: a number as VT_R8, text as
-// VT_BSTR, a boolean as VT_BOOL, an error as VT_ERROR 0x800A07D0 + code, a
-// blank cell as VT_EMPTY. An omitted argument is VT_ERROR
-// DISP_E_PARAMNOTFOUND, the missing marker.
-automation::Variant cell_variant(const XLOPER12& cell);
-
 // The cell as the core reads it; its text stays the cell's.
 worksheet::Cell core_cell(const XLOPER12& cell) noexcept;
-
-// The VT_ERROR code Excel hands an Automation add-in for a worksheet error.
-constexpr SCODE automation_error(int code) { return static_cast<SCODE>(0x800A07D0u + static_cast<unsigned>(code)); }
 
 // A block of cells, row-major as an xltypeMulti holds them, read from (1, 1)
 // at its top-left: the cells of a reference (coerced over the cells the rules

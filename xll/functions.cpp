@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "automation/holders.h"
 #include "windows/meanwhile.h"
+#include "worksheet/cell_rules.h"
 #include "worksheet/functions.h"
 #include "worksheet/ole/cell_values.h"
 #include "worksheet/ole/functions.h"
@@ -13,7 +13,7 @@
 namespace quorvel::xll {
 namespace {
 
-using automation::Variant;
+using worksheet::Cell;
 
 // Runs one call; any failure is #VALUE!, as Excel shows a failed call of the
 // COM add-in.
@@ -39,17 +39,12 @@ const XLOPER12& given(const XLOPER12* argument) noexcept {
   return argument ? *argument : omitted;
 }
 
-// The order of Blended and the ratio of distance, converted as the COM
-// dispatch converts an argument for a long* or double* parameter: an omitted
-// one is refused, an array is a type mismatch, anything else goes through
-// VariantChangeType (a Range through its value).
-Variant dispatch_converted(const XLOPER12& argument, VARTYPE type) {
-  if (is_missing(argument)) raise(ErrorKind::TypeMismatch);
-  Variant value = option_variant(argument);
-  if (V_VT(&value.get()) & VT_ARRAY) raise(ErrorKind::TypeMismatch);
-  Variant converted;
-  automation::check(VariantChangeType(converted.out(), &value.get(), 0, type));
-  return converted;
+// The order of Blended and the ratio of distance: an omitted one, or one
+// that does not convert, fails the call, as the COM dispatch refuses it.
+Cell required_cell(const XLOPER12& argument, HostValue& storage) {
+  const Cell cell = option_cell(argument, storage);
+  if (cell.kind == worksheet::CellKind::Missing) raise(ErrorKind::TypeMismatch);
+  return cell;
 }
 
 }  // namespace
@@ -62,24 +57,25 @@ XLOPER12* __stdcall xll_quorvel(XLOPER12* xyRangeArray, XLOPER12* condRangeVecto
   return answered([&] {
     const XLOPER12& points_argument = given(xyRangeArray);
     const XLOPER12& flags_argument = given(condRangeVector);
-    const int32_t rows = row_count(points_argument);
+    const int32_t rows = grid_rows(points_argument);
     GridArgument points(points_argument, rows, 2);
     std::optional<GridArgument> flags;
-    if (!is_missing(flags_argument)) flags.emplace(flags_argument, rows, 1);
-    // Held until the call returns: a Host cell refers to its VARIANT.
-    const Variant order_value = option_variant(given(order));
-    const Variant ratio_value = option_variant(given(ratio));
+    if (!is_omitted(flags_argument)) flags.emplace(flags_argument, rows, 1);
+    HostValue order_storage, ratio_storage;  // a referenced cell's value, and its text
+    const Cell order_cell = option_cell(given(order), order_storage);
+    const Cell ratio_cell = option_cell(given(ratio), ratio_storage);
     return quorvel::worksheet::quorvel<quorvel::worksheet::ResultTable, Limit, quorvel::windows::PoolConcurrency>(
-        rows, points.cells(), flags ? &flags->cells() : nullptr, quorvel::worksheet::cell_of(order_value.get()),
-        quorvel::worksheet::cell_of(ratio_value.get()), quorvel::worksheet::ole_rules());
+        rows, points.cells(), flags ? &flags->cells() : nullptr, order_cell, ratio_cell,
+        quorvel::worksheet::ole_rules());
   });
 }
 
 XLOPER12* __stdcall xll_blended(XLOPER12* PolyxyRangeArray, XLOPER12* order) {
   return answered([&] {
     const PolygonBlock polygon(given(PolyxyRangeArray));
+    HostValue storage;
     // A copy: the increment Blended makes stays here.
-    int32_t order_value = V_I4(&dispatch_converted(given(order), VT_I4).get());
+    int32_t order_value = quorvel::worksheet::to_int32(required_cell(given(order), storage), quorvel::worksheet::ole_rules());
     return std::optional(quorvel::worksheet::blended<quorvel::worksheet::ResultTable, Limit>(polygon, order_value));
   });
 }
@@ -87,7 +83,8 @@ XLOPER12* __stdcall xll_blended(XLOPER12* PolyxyRangeArray, XLOPER12* order) {
 XLOPER12* __stdcall xll_distance(XLOPER12* PolyxyRangeArray, XLOPER12* ratio) {
   return answered([&] {
     const PolygonBlock polygon(given(PolyxyRangeArray));
-    const double ratio_value = V_R8(&dispatch_converted(given(ratio), VT_R8).get());
+    HostValue storage;
+    const double ratio_value = quorvel::worksheet::to_double(required_cell(given(ratio), storage), quorvel::worksheet::ole_rules());
     return std::optional(quorvel::worksheet::distance<quorvel::worksheet::ResultTable, Limit>(polygon, ratio_value));
   });
 }

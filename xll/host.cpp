@@ -51,12 +51,6 @@ XLOPER12 number(double value) noexcept {
   return result;
 }
 
-XLOPER12 missing_value() noexcept {
-  XLOPER12 result{};
-  result.xltype = xltypeMissing;
-  return result;
-}
-
 std::wstring_view text_of(const XLOPER12& value) noexcept {
   if (type_of(value) != xltypeStr || !value.val.str) return {};
   return {value.val.str + 1, static_cast<size_t>(static_cast<uint16_t>(value.val.str[0]))};

@@ -52,7 +52,6 @@ class Text {
 };
 
 XLOPER12 number(double value) noexcept;
-XLOPER12 missing_value() noexcept;
 
 // The characters of an xltypeStr value.
 std::wstring_view text_of(const XLOPER12& value) noexcept;

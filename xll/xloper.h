@@ -72,7 +72,6 @@ inline constexpr DWORD xltypeStr = 0x2;
 inline constexpr DWORD xltypeBool = 0x4;
 inline constexpr DWORD xltypeRef = 0x8;
 inline constexpr DWORD xltypeErr = 0x10;
-inline constexpr DWORD xltypeFlow = 0x20;
 inline constexpr DWORD xltypeMulti = 0x40;
 inline constexpr DWORD xltypeMissing = 0x80;
 inline constexpr DWORD xltypeNil = 0x100;
@@ -84,37 +83,25 @@ inline constexpr DWORD xlbitDLLFree = 0x4000;
 inline constexpr DWORD type_of(const XLOPER12& value) { return value.xltype & ~(xlbitXLFree | xlbitDLLFree); }
 
 // Worksheet error values (err)
-inline constexpr int xlerrNull = 0;
 inline constexpr int xlerrDiv0 = 7;
 inline constexpr int xlerrValue = 15;
-inline constexpr int xlerrRef = 23;
-inline constexpr int xlerrName = 29;
 inline constexpr int xlerrNum = 36;
 inline constexpr int xlerrNA = 42;
 
 // Callback return codes
 inline constexpr int xlretSuccess = 0;
-inline constexpr int xlretAbort = 1;
 inline constexpr int xlretInvXlfn = 2;
 inline constexpr int xlretInvCount = 4;
 inline constexpr int xlretInvXloper = 8;
-inline constexpr int xlretStackOvfl = 16;
 inline constexpr int xlretFailed = 32;
-inline constexpr int xlretUncalced = 64;
-inline constexpr int xlretNotThreadSafe = 128;
 
 // Callback function numbers
 inline constexpr int xlFree = 0x4000;
 inline constexpr int xlCoerce = 0x4002;
-inline constexpr int xlSheetId = 0x4004;
-inline constexpr int xlGetInst = 0x4007;
-inline constexpr int xlGetHwnd = 0x4008;
 inline constexpr int xlGetName = 0x4009;
 inline constexpr int xlfSetName = 88;
-inline constexpr int xlfCaller = 89;
 inline constexpr int xlfRegister = 149;
 inline constexpr int xlfUnregister = 201;
-inline constexpr int xlfRegisterId = 267;
 
 // The host's entry for callbacks: the result comes last.
 using MdCallBack12 = int(__stdcall*)(int function, int count, XLOPER12** arguments, XLOPER12* result);

@@ -8,6 +8,12 @@
 // SelectionTableMaker makes it on a thread of its own meanwhile, for work
 // that calls into nothing the host serves (reading an array, the hull);
 // take() waits for it.
+//
+// A thread of its own rather than one of the process's pool (as the XLL's
+// shared reading uses, windows/meanwhile.h): the pool keeps its idle threads,
+// and their stacks, for a while after the work, and the COM add-in promises
+// that a failing call leaves the process's memory as it was (a failed call
+// that made a table gives back all it took; the Invoke suite checks it).
 #pragma once
 
 #include <windows.h>
