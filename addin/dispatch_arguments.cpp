@@ -16,18 +16,13 @@ using automation::Variant;
 // `argument` ends in (the argument itself when it is none), or null with the
 // failure: E_INVALIDARG for a null link, a type mismatch for a chain too deep.
 VARIANT* end_of_chain(VARIANT& argument, HRESULT& failure) {
-  VARIANT* value = &argument;
-  for (int depth = 0; V_VT(value) == (VT_BYREF | VT_VARIANT); ++depth) {
-    if (depth == worksheet::reference_depth_limit) {
-      failure = DISP_E_TYPEMISMATCH;
-      return nullptr;
-    }
-    if (!V_VARIANTREF(value)) {
-      failure = E_INVALIDARG;
-      return nullptr;
-    }
-    value = V_VARIANTREF(value);
+  const worksheet::ChainEnd end = worksheet::end_of_chain(argument);
+  if (end.how != worksheet::ChainEnd::How::Reached) {
+    failure = end.how == worksheet::ChainEnd::How::TooDeep ? DISP_E_TYPEMISMATCH : E_INVALIDARG;
+    return nullptr;
   }
+  // The chain starts at the caller's own, writable argument.
+  VARIANT* value = const_cast<VARIANT*>(end.value);
   // A typed reference must point somewhere before anything reads through it.
   if (V_ISBYREF(value) && !V_BYREF(value)) {
     failure = E_INVALIDARG;
@@ -131,8 +126,8 @@ HRESULT DispatchArguments::read_parameters(ITypeInfo* vtable, DISPID member) {
   RETURN_HR_IF_NULL(E_NOINTERFACE, described.get());
   UINT index = 0;
   RETURN_IF_FAILED(described->GetFuncIndexOfMemId(member, INVOKE_FUNC, &index));
-  FUNCDESC* function = nullptr;
-  RETURN_IF_FAILED(vtable->GetFuncDesc(index, &function));
+  automation::FunctionDescription function(vtable);
+  RETURN_IF_FAILED(vtable->GetFuncDesc(index, function.out()));
   for (SHORT p = 0; p < function->cParams; ++p) {
     const ELEMDESC& element = function->lprgelemdescParam[p];
     const USHORT flags = element.paramdesc.wParamFlags;
@@ -140,7 +135,6 @@ HRESULT DispatchArguments::read_parameters(ITypeInfo* vtable, DISPID member) {
     const TYPEDESC& type = element.tdesc;
     parameters_.push_back({type.vt == VT_PTR ? type.lptdesc->vt : type.vt, (flags & PARAMFLAG_FOPT) != 0});
   }
-  vtable->ReleaseFuncDesc(function);
   return S_OK;
 }
 

@@ -14,9 +14,8 @@ namespace quorvel::addin {
 using automation::ComRef;
 
 HRESULT report_failure(HRESULT hr, const wchar_t* description, const wchar_t* source) noexcept {
-  ICreateErrorInfo* creating = nullptr;
-  if (FAILED(CreateErrorInfo(&creating))) return hr;
-  const auto created = ComRef<ICreateErrorInfo>::adopt(creating);
+  ComRef<ICreateErrorInfo> created;
+  if (FAILED(CreateErrorInfo(created.out()))) return hr;
   created->SetGUID(IID__QuorvelFunctions);
   created->SetSource(const_cast<LPOLESTR>(source));
   created->SetDescription(const_cast<LPOLESTR>(description));

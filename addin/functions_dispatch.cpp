@@ -34,10 +34,7 @@ struct Descriptions {
 };
 
 HRESULT descriptions(Descriptions& found) {
-  ITypeInfo* dispatch = nullptr;
-  ITypeInfo* vtable = nullptr;
-  RETURN_IF_FAILED(functions_type_info(&dispatch, &vtable));
-  found = {ComRef<ITypeInfo>::adopt(dispatch), ComRef<ITypeInfo>::adopt(vtable)};
+  RETURN_IF_FAILED(functions_type_info(found.dispatch.out(), found.vtable.out()));
   return S_OK;
 }
 
@@ -46,9 +43,8 @@ HRESULT descriptions(Descriptions& found) {
 HRESULT exception_of(HRESULT failure, EXCEPINFO* exception) {
   if (exception) {
     exception->scode = failure;
-    IErrorInfo* found = nullptr;
-    if (GetErrorInfo(0, &found) == S_OK && found) {
-      const auto info = ComRef<IErrorInfo>::adopt(found);
+    ComRef<IErrorInfo> info;
+    if (GetErrorInfo(0, info.out()) == S_OK && info) {
       info->GetDescription(&exception->bstrDescription);
       info->GetHelpFile(&exception->bstrHelpFile);
       info->GetSource(&exception->bstrSource);

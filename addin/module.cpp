@@ -87,9 +87,8 @@ ITypeInfo* dispatch_type_info = nullptr;
 ITypeInfo* vtable_type_info = nullptr;
 
 HRESULT load_type_info() {
-  ITypeLib* loaded = nullptr;
-  RETURN_IF_FAILED(LoadTypeLibEx(module_path().c_str(), REGKIND_NONE, &loaded));
-  const auto library = ComRef<ITypeLib>::adopt(loaded);
+  ComRef<ITypeLib> library;
+  RETURN_IF_FAILED(LoadTypeLibEx(module_path().c_str(), REGKIND_NONE, library.out()));
   ComRef<ITypeInfo> dispatch;
   RETURN_IF_FAILED(library->GetTypeInfoOfGuid(quorvel_component().default_interface, dispatch.out()));
   HREFTYPE vtable_reference = 0;

@@ -37,13 +37,13 @@ RegistryValue number_value(std::wstring name, DWORD number) {
 // The add-in entry lives under Addins of the record's application key, which
 // must name the current user's hive: Office add-ins registered this way are
 // per user.
-std::optional<RegistryKey> office_addin_key(const ComponentDescription& component) {
+std::optional<RegistryEntry> office_addin_key(const ComponentDescription& component) {
   const auto data = read_office_addin_record(component.office_addin_record);
   if (!data) return std::nullopt;
   constexpr std::string_view user_hive = "HKEY_CURRENT_USER\\";
   if (!data->application_key.starts_with(user_hive)) return std::nullopt;
   const std::wstring application = widen(data->application_key.substr(user_hive.size()));
-  return RegistryKey{Sharing::Office,
+  return RegistryEntry{Sharing::Office,
                      Root::CurrentUser,
                      application + L"\\Addins\\" + component.prog_id,
                      {text_value(L"FriendlyName", widen(data->friendly_name)),
@@ -53,13 +53,13 @@ std::optional<RegistryKey> office_addin_key(const ComponentDescription& componen
 
 }  // namespace
 
-std::optional<std::vector<RegistryKey>> registry_entries(const ComponentDescription& component,
+std::optional<std::vector<RegistryEntry>> registry_entries(const ComponentDescription& component,
                                                          const std::wstring& module_path) {
   auto office = office_addin_key(component);
   if (!office) return std::nullopt;
   const std::wstring class_key = class_key_of(component);
   const std::wstring prog_id = component.prog_id;
-  return std::vector<RegistryKey>{
+  return std::vector<RegistryEntry>{
       {Sharing::Class, Root::Classes, class_key, {}},
       {Sharing::Class,
        Root::Classes,
@@ -80,7 +80,7 @@ HRESULT register_component(const ComponentDescription& component, const std::wst
   const auto entries = registry_entries(component, module_path);
   if (!entries) return E_UNEXPECTED;
   auto write_all = [&]() -> HRESULT {
-    for (const RegistryKey& key : *entries) {
+    for (const RegistryEntry& key : *entries) {
       RETURN_IF_FAILED(store.create_key(key.root, key.path));
       for (const RegistryValue& value : key.values) {
         RETURN_IF_FAILED(store.set_value(key.root, key.path, value));

@@ -43,7 +43,8 @@ struct RegistryValue {
 //   Office  shared by every registration the user sees.
 enum class Sharing { Class, ProgId, Office };
 
-struct RegistryKey {
+// A key registration writes, with its values.
+struct RegistryEntry {
   Sharing sharing;
   Root root;
   std::wstring path;
@@ -54,7 +55,7 @@ struct RegistryKey {
 
 // Every key and value registration writes, parents before children. Nothing
 // when the add-in record does not read back.
-std::optional<std::vector<RegistryKey>> registry_entries(const ComponentDescription& component,
+std::optional<std::vector<RegistryEntry>> registry_entries(const ComponentDescription& component,
                                                          const std::wstring& module_path);
 
 // The registry and type-library services registration works on.

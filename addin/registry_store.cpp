@@ -80,9 +80,8 @@ class SystemRegistry final : public RegistryStore {
   }
 
   HRESULT register_type_library(const std::wstring& module_path) override {
-    ITypeLib* loaded = nullptr;
-    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, &loaded));
-    const auto library = ComRef<ITypeLib>::adopt(loaded);
+    ComRef<ITypeLib> library;
+    RETURN_IF_FAILED(LoadTypeLibEx(module_path.c_str(), REGKIND_NONE, library.out()));
     auto path = const_cast<OLECHAR*>(module_path.c_str());
     return scope_ == Scope::User ? RegisterTypeLibForUser(library.get(), path, nullptr)
                                  : RegisterTypeLib(library.get(), path, nullptr);

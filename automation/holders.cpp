@@ -33,13 +33,21 @@ void clear(VARIANT& value) noexcept { VariantClear(&value); }
 
 // ---- Variant ----
 
+namespace {
+
+// The copy an OLE copy function made into `copy`, or its failure raised. A
+// copy that failed half way (a record whose IRecordInfo fails) holds the
+// source's pointers without references of its own: it is not to be cleared.
+void keep_or_raise(HRESULT hr, VARIANT& copy) {
+  if (FAILED(hr)) VariantInit(&copy);
+  check(hr);
+}
+
+}  // namespace
+
 Variant::Variant(const Variant& other) {
   VariantInit(&value_);
-  const HRESULT hr = VariantCopy(&value_, const_cast<VARIANT*>(&other.value_));
-  // A copy that failed half way (a record whose IRecordInfo fails) holds
-  // the source's pointers without references of its own: not to be cleared.
-  if (FAILED(hr)) VariantInit(&value_);
-  check(hr);
+  keep_or_raise(VariantCopy(&value_, const_cast<VARIANT*>(&other.value_)), value_);
 }
 
 Variant& Variant::operator=(const Variant& other) {
@@ -110,9 +118,13 @@ Variant Variant::referring_to_array(SAFEARRAY** array, VARTYPE element_type) noe
 
 Variant Variant::copy_of(const VARIANT& source) {
   Variant v;
-  const HRESULT hr = VariantCopy(&v.value_, const_cast<VARIANT*>(&source));
-  if (FAILED(hr)) VariantInit(&v.value_);  // as in the copy constructor
-  check(hr);
+  keep_or_raise(VariantCopy(&v.value_, const_cast<VARIANT*>(&source)), v.value_);
+  return v;
+}
+
+Variant Variant::copy_indirect_of(const VARIANT& source) {
+  Variant v;
+  keep_or_raise(VariantCopyInd(&v.value_, const_cast<VARIANT*>(&source)), v.value_);
   return v;
 }
 

@@ -1,7 +1,8 @@
 // The one vocabulary of owning holders for what COM and OLE Automation hand
 // out: VARIANT, BSTR, SAFEARRAY and its lock, COM interface pointers, the
-// exception record of IDispatch::Invoke and registry keys; and the mapping
-// of failing OLE Automation HRESULTs to the system's error kinds.
+// exception record of IDispatch::Invoke, function descriptions and registry
+// keys; and the mapping of failing OLE Automation HRESULTs to the system's
+// error kinds.
 //
 // Every such thing the code makes or is given lives in one of these holders
 // from the moment it exists until it is handed on, so an error thrown on any
@@ -60,6 +61,9 @@ class Variant {
   static Variant referring_to_array(SAFEARRAY** array, VARTYPE element_type) noexcept;
   // A deep copy (VariantCopy): strings and arrays are duplicated.
   static Variant copy_of(const VARIANT& source);
+  // The value a reference refers to, copied by value (VariantCopyInd); a
+  // value that is no reference, copied.
+  static Variant copy_indirect_of(const VARIANT& source);
 
   VARTYPE type() const noexcept { return V_VT(&value_); }
   const VARIANT& get() const noexcept { return value_; }
@@ -243,6 +247,31 @@ struct ExceptionRecord : EXCEPINFO {
 
  private:
   static std::wstring text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
+};
+
+// A function description lent by a type description (GetFuncDesc), given
+// back (ReleaseFuncDesc) when the holder goes.
+class FunctionDescription {
+ public:
+  explicit FunctionDescription(ITypeInfo* owner) noexcept : owner_(owner) {}
+  ~FunctionDescription() { reset(); }
+  FunctionDescription(const FunctionDescription&) = delete;
+  FunctionDescription& operator=(const FunctionDescription&) = delete;
+
+  const FUNCDESC* operator->() const noexcept { return description_; }
+  // Given back, for GetFuncDesc to lend another.
+  FUNCDESC** out() noexcept {
+    reset();
+    return &description_;
+  }
+
+ private:
+  void reset() noexcept {
+    if (description_) owner_->ReleaseFuncDesc(std::exchange(description_, nullptr));
+  }
+
+  ITypeInfo* owner_;
+  FUNCDESC* description_ = nullptr;
 };
 
 // An open registry key that closes itself.

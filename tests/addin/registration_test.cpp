@@ -148,7 +148,7 @@ TEST(RegistrationTest, WritesTheClassTheProgIdAndTheOfficeEntry) {
 TEST(RegistrationTest, DescriptionHoldsThreeLinesWithNoLineEndAfterTheLast) {
   const auto entries = registry_entries(quorvel_component(), module);
   ASSERT_TRUE(entries);
-  const RegistryKey& office = entries->back();
+  const RegistryEntry& office = entries->back();
   ASSERT_EQ(office.path, office_key);
   ASSERT_EQ(office.values.at(1).name, L"Description");
   const std::wstring& text = office.values.at(1).text;

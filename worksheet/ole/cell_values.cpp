@@ -18,12 +18,9 @@ bool is_object(const VARIANT& value) {
 // examined() follows an argument's). A link that refers to nothing has no
 // value to read: a type mismatch, as a null typed reference is.
 const VARIANT& referred(const VARIANT& operand) {
-  const VARIANT* value = &operand;
-  for (int depth = 0; depth < reference_depth_limit && V_VT(value) == (VT_BYREF | VT_VARIANT); ++depth) {
-    if (!V_VARIANTREF(value)) raise(ErrorKind::TypeMismatch);
-    value = V_VARIANTREF(value);
-  }
-  return *value;
+  const ChainEnd end = end_of_chain(operand);
+  if (end.how == ChainEnd::How::NullLink) raise(ErrorKind::TypeMismatch);
+  return *end.value;
 }
 
 // The value an operand stands for: references followed and an object
@@ -39,13 +36,7 @@ const VARIANT& plain_value(const VARIANT& operand, Variant& storage) {
   if (V_ISBYREF(value)) {
     // A reference to nothing has no value to read; following it would crash.
     if (!V_BYREF(value)) raise(ErrorKind::TypeMismatch);
-    Variant copied;
-    const HRESULT hr = VariantCopyInd(copied.out(), const_cast<VARIANT*>(value));
-    // A copy that failed half way (a record whose IRecordInfo fails) holds
-    // the caller's pointers without references of its own.
-    if (FAILED(hr)) VariantInit(&copied.get());
-    check(hr);
-    storage = std::move(copied);
+    storage = Variant::copy_indirect_of(*value);
     value = &storage.get();
   }
   if (is_object(*value)) {

@@ -86,14 +86,23 @@ std::optional<Variant> block_value(IDispatch* object, int32_t rows, int32_t colu
 
 }  // namespace
 
+ChainEnd end_of_chain(const VARIANT& start) noexcept {
+  const VARIANT* value = &start;
+  for (int depth = 0; V_VT(value) == (VT_BYREF | VT_VARIANT); ++depth) {
+    if (depth == reference_depth_limit) return {value, ChainEnd::How::TooDeep};
+    if (!V_VARIANTREF(value)) return {value, ChainEnd::How::NullLink};
+    value = V_VARIANTREF(value);
+  }
+  return {value, ChainEnd::How::Reached};
+}
+
 const VARIANT& examined(const VARIANT* argument) noexcept {
   if (!argument) return empty_variant;
-  // A deeper chain stops here and then fails as a value of no usable kind.
-  for (int depth = 0; depth < reference_depth_limit && V_VT(argument) == (VT_BYREF | VT_VARIANT); ++depth) {
-    if (!V_VARIANTREF(argument)) return empty_variant;
-    argument = V_VARIANTREF(argument);
-  }
-  return *argument;
+  const ChainEnd end = end_of_chain(*argument);
+  // A reference to nothing is no value; a deeper chain stops where it is cut
+  // and then fails as a value of no usable kind.
+  if (end.how == ChainEnd::How::NullLink) return empty_variant;
+  return *end.value;
 }
 
 bool is_range(const VARIANT& argument) noexcept {
@@ -278,11 +287,7 @@ Variant GridCells::cell(int32_t row, int32_t column) {
   VARIANT reference;
   V_VT(&reference) = VT_BYREF | view_.element_type;
   V_BYREF(&reference) = element_address;
-  Variant value;
-  const HRESULT hr = VariantCopyInd(value.out(), &reference);
-  if (FAILED(hr)) VariantInit(&value.get());  // a half-made copy owns nothing
-  check(hr);
-  return value;
+  return Variant::copy_indirect_of(reference);
 }
 
 double GridCells::converted_to_double(int32_t row, int32_t column) {

@@ -31,6 +31,18 @@ inline constexpr IID range_interface_id = {
 // chain is taken to loop.
 inline constexpr int reference_depth_limit = 8;
 
+// Where a chain of VT_BYREF | VT_VARIANT references ends: the first VARIANT
+// of the chain that holds no such reference (the start itself when it holds
+// none), with how the walk ended. A link that refers to nothing, and a chain
+// longer than reference_depth_limit, end the walk at the VARIANT holding
+// that link; each caller says what such an end means to it.
+struct ChainEnd {
+  enum class How { Reached, NullLink, TooDeep };
+  const VARIANT* value;
+  How how;
+};
+ChainEnd end_of_chain(const VARIANT& start) noexcept;
+
 // The VARIANT an argument stands for: the one it refers to when it holds
 // VT_BYREF | VT_VARIANT (at most reference_depth_limit deep); an empty
 // VARIANT for a null pointer.
