@@ -4,7 +4,7 @@
 #include <new>
 
 #include "addin/generated_interfaces.h"
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "worksheet/ole/functions.h"
 #include "worksheet/macro_errors.h"
 #include "automation/holders.h"
@@ -51,6 +51,10 @@ HRESULT failure_from_current_exception() noexcept {
     throw;
   } catch (const Error& error) {
     return report_macro_error(error);
+  } catch (const GeometryError& error) {
+    // The worksheet functions name the geometry's failures themselves; any
+    // that reached here still fails with its kind.
+    return report_macro_error(Error(error));
   } catch (const automation::HostError& error) {
     // A host that failed without a failure code still failed the call.
     const HRESULT hr = FAILED(error.hresult()) ? error.hresult() : E_FAIL;

@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::automation {
 

@@ -18,7 +18,7 @@
 #include "cli/number_format.h"
 #include "cli/points_input.h"
 #include "cli/svg_chart.h"
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_ops.h"
@@ -45,22 +45,29 @@ class Failure : public std::runtime_error {
   std::optional<Error> error_;
 };
 
+// A failure the geometry names, as the tool says it.
+std::string tool_words(quorvel::Failure failure) {
+  using F = quorvel::Failure;
+  switch (failure) {
+    case F::NoPoints: return "the input holds no points";
+    case F::TooManyVertices:
+      return "the hull has more than " + std::to_string(max_hull_vertices) + " vertices, the most it may have";
+    case F::TooManyPoints: return "the input holds more points than 32-bit row numbers count";
+    case F::OrderBelowZero: return "an order of -1 or less cannot be smoothed";
+    case F::CountOverflow: return "the order makes the curve's row count overflow a 32-bit count";
+    case F::NoRows: return "the input holds no rows; a closed polygon lists its vertices and repeats the first";
+    case F::SingleRow: return "a polygon of a single row has no vertex to scale about";
+    case F::MemoryExhausted: return "not enough memory";
+    case F::OutsideTable: break;
+  }
+  return std::string("the command failed: ") + quorvel::failure_words(failure);
+}
+
 // The cause of a failure as the tool says it.
 std::string cause_words(const Error& e) {
   switch (e.cause()) {
-    case ErrorCause::NoPoints: return "the input holds no points";
     case ErrorCause::NoRowSelected: return "no row is selected: every flag is FALSE, 0 or empty";
-    case ErrorCause::TooManyVertices:
-      return "the hull has more than " + std::to_string(max_hull_vertices) +
-             " vertices, the most it may have";
-    case ErrorCause::TooManyPoints: return "the input holds more points than 32-bit row numbers count";
-    case ErrorCause::OrderBelowZero: return "an order of -1 or less cannot be smoothed";
-    case ErrorCause::CountOverflow:
-      return "the order makes the curve's row count overflow a 32-bit count";
-    case ErrorCause::NoRows:
-      return "the input holds no rows; a closed polygon lists its vertices and repeats the first";
-    case ErrorCause::SingleRow: return "a polygon of a single row has no vertex to scale about";
-    case ErrorCause::MemoryExhausted: return "not enough memory";
+    case ErrorCause::Failure: return tool_words(e.failure());
     case ErrorCause::Unspecified: break;
   }
   return std::string("the command failed: ") + e.what();
@@ -185,7 +192,7 @@ ResultTable outline_or_fail(std::span<const Point> points, const OutlineOptions&
   } catch (const Error& e) {
     throw failure_of(e);
   }
-  if (!rows) throw failure_of(dropped.value_or(Error(ErrorKind::OutOfMemory)), "the result is empty: ");
+  if (!rows) throw failure_of(dropped.value_or(Error(quorvel::Failure::MemoryExhausted)), "the result is empty: ");
   check_finite(*rows);
   return std::move(*rows);
 }
@@ -229,7 +236,7 @@ Result chart_command(const Invocation& run, const PointRows& input) {
 
 // A closed polygon's vertices: every row but the closing one.
 std::span<const Point> polygon_vertices(const PointRows& input) {
-  if (input.points.empty()) throw failure_of(Error(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows));
+  if (input.points.empty()) throw failure_of(Error(quorvel::Failure::NoRows));
   return std::span<const Point>(input.points).first(input.points.size() - 1);
 }
 

@@ -64,8 +64,10 @@ std::optional<std::vector<int32_t>> hull_or_failure(const std::vector<Point>& po
                                                     std::vector<int32_t> (*hull)(const std::vector<Point>&)) {
   try {
     return hull(points);
-  } catch (const quorvel::Error& e) {
-    if (e.kind() != quorvel::ErrorKind::SubscriptOutOfRange) fail("an error other than subscript out of range");
+  } catch (const quorvel::GeometryError& e) {
+    // No points, or more vertices than a hull may have: nothing else.
+    if (e.failure() != quorvel::Failure::TooManyVertices && e.failure() != quorvel::Failure::NoPoints)
+      fail("a failure other than no points or too many vertices");
     return std::nullopt;
   }
 }
@@ -119,7 +121,7 @@ void check_beside(const std::vector<Point>& points, const std::optional<std::vec
   try {
     beside = quorvel::hull_vertices_beside(kept, box);
     if (!beside) return;
-  } catch (const quorvel::Error&) {
+  } catch (const quorvel::GeometryError&) {
     if (whole) fail("the hull beside a box failed where the whole table's did not");
     return;
   }

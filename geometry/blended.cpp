@@ -4,9 +4,9 @@
 namespace quorvel {
 
 BlendingWeights::BlendingWeights(int32_t q) : q_(q) {
-  if (q < 1) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::OrderBelowZero);
+  if (q < 1) fail(Failure::OrderBelowZero);
   const size_t count = static_cast<size_t>(q) * 4;
-  if (count / 4 != static_cast<size_t>(q)) raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+  if (count / 4 != static_cast<size_t>(q)) fail(Failure::MemoryExhausted);
   table_ = allocating([&] { return std::unique_ptr<double[]>(new double[count]); });
 }
 

@@ -1,17 +1,16 @@
 // The blended curve of a closed polygon: each edge gets `order` further
 // points on the cubic Lagrange interpolant of four consecutive vertices.
 //
-// The algorithm is written once, over a cell policy (cell_policy.h), so
-// that the worksheet layer runs it on VARIANT cells with VARIANT arithmetic
-// and the command-line tool on doubles, with the same operations in the
-// same order.
+// The algorithm is written once, over a value policy (value_policy.h), so
+// that every caller runs it on values of its own, with the same operations
+// in the same order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "geometry/cell_policy.h"
+#include "geometry/value_policy.h"
 #include "geometry/checked.h"
 #include "geometry/error.h"
 
@@ -20,7 +19,7 @@ namespace quorvel {
 // Four weights per step t = 1..q, stored at [(t - 1) * 4 + (node - 1)]: the
 // cubic Lagrange basis for the nodes -1, 0, 1, 2 at x = t / q. Each weight has
 // its own formula at every step; none is derived from another by symmetry, so
-// mirror-image samples may differ in the last bit, as the host's do.
+// mirror-image samples may differ in the last bit, and must.
 class BlendingWeights {
  public:
   // Allocates the table; q < 1 fails with a subscript error, an impossible
@@ -41,7 +40,7 @@ class BlendingWeights {
 // Adds 1 to `order` (the caller sees the increment, also when a later step
 // fails) and returns the closed curve of N x q + 1 rows, q being the new order.
 template <class Ops, class Grid>
-  requires CellPolicy<Ops, Grid>
+  requires ValuePolicy<Ops, Grid>
 typename Ops::Table blended(const Grid& polygon, int32_t& order) {
   const int32_t q = checked_add(order, 1);
   order = q;
@@ -51,11 +50,11 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
   // doubles, gigabytes for a large order) are asked for in vain; either
   // fails with the out-of-memory error.
   if (q >= 1 && row_total >= 0 && row_total < INT32_MAX && Ops::table_too_large(row_total + 1))
-    raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+    fail(Failure::MemoryExhausted);
   BlendingWeights weights(q);
   typename Ops::Table result = Ops::make_table(checked_add(row_total, 1));
   weights.fill();
-  auto&& cells = Ops::cells(polygon, vertices, 2);
+  auto&& coordinates = Ops::reader(polygon, vertices, 2);
 
   int32_t k = 1;
   for (int32_t segment = 1; segment <= vertices; ++segment) {
@@ -68,8 +67,8 @@ typename Ops::Table blended(const Grid& polygon, int32_t& order) {
       int32_t v = segment;
       for (int32_t node = 1; node <= 4; ++node) {
         const double w = weights.at(node, step);
-        x = Ops::sum(x, Ops::product(Ops::cell(cells, v, 1), w));
-        y = Ops::sum(y, Ops::product(Ops::cell(cells, v, 2), w));
+        x = Ops::sum(x, Ops::product(Ops::value(coordinates, v, 1), w));
+        y = Ops::sum(y, Ops::product(Ops::value(coordinates, v, 2), w));
         v = v == vertices ? 1 : v + 1;
       }
       Ops::set(result, k, 1, std::move(x));

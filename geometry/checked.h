@@ -1,5 +1,5 @@
-// 32-bit counts: every addition or multiplication that leaves the signed
-// 32-bit range is an overflow error, as it is for the host's Long counters.
+// 32-bit counts: every addition, subtraction or multiplication that leaves
+// the signed 32-bit range fails (Failure::CountOverflow) rather than wraps.
 #pragma once
 
 #include <cstdint>
@@ -10,19 +10,19 @@ namespace quorvel {
 
 inline int32_t checked_add(int32_t a, int32_t b) {
   int32_t sum;
-  if (__builtin_add_overflow(a, b, &sum)) raise(ErrorKind::Overflow, ErrorCause::CountOverflow);
+  if (__builtin_add_overflow(a, b, &sum)) fail(Failure::CountOverflow);
   return sum;
 }
 
 inline int32_t checked_sub(int32_t a, int32_t b) {
   int32_t difference;
-  if (__builtin_sub_overflow(a, b, &difference)) raise(ErrorKind::Overflow, ErrorCause::CountOverflow);
+  if (__builtin_sub_overflow(a, b, &difference)) fail(Failure::CountOverflow);
   return difference;
 }
 
 inline int32_t checked_mul(int32_t a, int32_t b) {
   int32_t product;
-  if (__builtin_mul_overflow(a, b, &product)) raise(ErrorKind::Overflow, ErrorCause::CountOverflow);
+  if (__builtin_mul_overflow(a, b, &product)) fail(Failure::CountOverflow);
   return product;
 }
 

@@ -1,7 +1,7 @@
 // The closed polygon of a hull: its vertices in the order hull_vertices()
 // gives them, vertex count + 1 rows, the last a copy of the first. Written
-// over a table policy (cell_policy.h), so that the worksheet layer makes it
-// as a table of VARIANTs and the command-line tool as one of doubles.
+// over a table policy (value_policy.h), so that each caller makes it as a
+// table of its own.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "geometry/cell_policy.h"
+#include "geometry/value_policy.h"
 #include "geometry/checked.h"
 #include "geometry/point.h"
 

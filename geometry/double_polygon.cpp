@@ -11,13 +11,13 @@ static_assert(std::is_trivially_copyable_v<DoubleElement>);
 static_assert(std::is_trivially_destructible_v<DoubleElement>);
 
 DoubleTable::DoubleTable(int32_t rows) : rows_(rows) {
-  if (rows < 1) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows);
-  cells_.reset(static_cast<DoubleElement*>(std::calloc(cell_count(), sizeof(DoubleElement))));
-  if (!cells_) raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+  if (rows < 1) fail(Failure::NoRows);
+  elements_.reset(static_cast<DoubleElement*>(std::calloc(element_count(), sizeof(DoubleElement))));
+  if (!elements_) fail(Failure::MemoryExhausted);
 }
 
 DoubleTable::DoubleTable(const DoubleTable& other) : DoubleTable(other.rows_) {
-  std::copy_n(other.cells_.get(), cell_count(), cells_.get());
+  std::copy_n(other.elements_.get(), element_count(), elements_.get());
 }
 
 int32_t DoubleOps::vertex_count(std::span<const Point> polygon) {

@@ -1,7 +1,7 @@
 // The blended curve and the scaling on plain doubles: the instantiation the
-// command-line tool, the benchmarks and the native tests use. It performs the
-// same double operations in the same order as the worksheet functions do on
-// numeric cells, so its results are bit-identical to theirs.
+// geometry's tests and the benchmarks use. It performs the same double
+// operations in the same order as every other value policy does on numbers,
+// so its results have the same bits.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@
 
 namespace quorvel {
 
-// One element of a result: a double, or empty as a fresh VARIANT is. All-zero
-// bytes are the empty element, so a table of them can come from zeroed pages
+// One element of a result: a double, or nothing until written. All-zero
+// bytes are the unwritten element, so a table of them can come from zeroed pages
 // that are first touched when the curve writes them.
 class DoubleElement {
  public:
@@ -35,8 +35,8 @@ class DoubleElement {
   bool present_ = false;
 };
 
-// A rows x 2 result whose elements start empty, as a fresh VARIANT array's do.
-// Only a blended curve of a single row keeps empty elements.
+// A rows x 2 result whose elements start unwritten. Only a blended curve of
+// a single row keeps unwritten elements.
 class DoubleTable {
  public:
   explicit DoubleTable(int32_t rows);
@@ -44,29 +44,29 @@ class DoubleTable {
   DoubleTable(DoubleTable&&) noexcept = default;
   DoubleTable& operator=(DoubleTable other) noexcept {
     rows_ = other.rows_;
-    cells_ = std::move(other.cells_);
+    elements_ = std::move(other.elements_);
     return *this;
   }
 
   int32_t rows() const { return rows_; }
-  const DoubleElement& at(int32_t r, int32_t c) const { return cells_[index(r, c)]; }
-  DoubleElement& at(int32_t r, int32_t c) { return cells_[index(r, c)]; }
+  const DoubleElement& at(int32_t r, int32_t c) const { return elements_[index(r, c)]; }
+  DoubleElement& at(int32_t r, int32_t c) { return elements_[index(r, c)]; }
 
  private:
   struct Free {
-    void operator()(DoubleElement* cells) const { std::free(cells); }
+    void operator()(DoubleElement* elements) const { std::free(elements); }
   };
   size_t index(int32_t r, int32_t c) const {
-    if (r < 1 || r > rows_ || c < 1 || c > 2) raise(ErrorKind::SubscriptOutOfRange);
+    if (r < 1 || r > rows_ || c < 1 || c > 2) fail(Failure::OutsideTable);
     return static_cast<size_t>(r - 1) * 2 + static_cast<size_t>(c - 1);
   }
-  size_t cell_count() const { return static_cast<size_t>(rows_) * 2; }
+  size_t element_count() const { return static_cast<size_t>(rows_) * 2; }
 
   int32_t rows_;
-  std::unique_ptr<DoubleElement[], Free> cells_;
+  std::unique_ptr<DoubleElement[], Free> elements_;
 };
 
-// The cell policy (cell_policy.h) on doubles.
+// The value policy (value_policy.h) on doubles.
 struct DoubleOps {
   using Value = double;
   using Table = DoubleTable;
@@ -76,17 +76,17 @@ struct DoubleOps {
   static int32_t vertex_count(std::span<const Point> polygon);
   static int32_t vertex_count(const DoubleTable& polygon) { return polygon.rows() - 1; }
   // Doubles in memory need no reader of their own: the grid serves.
-  static std::span<const Point> cells(std::span<const Point> polygon, int32_t, int32_t) {
+  static std::span<const Point> reader(std::span<const Point> polygon, int32_t, int32_t) {
     return polygon;
   }
-  static const DoubleTable& cells(const DoubleTable& polygon, int32_t, int32_t) { return polygon; }
-  static double cell(std::span<const Point> polygon, int32_t r, int32_t c) {
+  static const DoubleTable& reader(const DoubleTable& polygon, int32_t, int32_t) { return polygon; }
+  static double value(std::span<const Point> polygon, int32_t r, int32_t c) {
     if (r < 1 || static_cast<size_t>(r) > polygon.size() || c < 1 || c > 2)
-      raise(ErrorKind::SubscriptOutOfRange);
+      fail(Failure::OutsideTable);
     const Point& p = polygon[static_cast<size_t>(r) - 1];
     return c == 1 ? p.x : p.y;
   }
-  static double cell(const DoubleTable& polygon, int32_t r, int32_t c) {
+  static double value(const DoubleTable& polygon, int32_t r, int32_t c) {
     return polygon.at(r, c).value_or(0.0);
   }
 
@@ -94,7 +94,7 @@ struct DoubleOps {
   // The elements of any table of 32-bit rows fit a 64-bit size; calloc
   // answers for a 32-bit one.
   static bool table_too_large(int32_t) { return false; }
-  static double product(double cell, double factor) { return cell * factor; }
+  static double product(double value, double factor) { return value * factor; }
   static double sum(double a, double b) { return a + b; }
   static double from_double(double value) { return value; }
   static double to_double(double value) { return value; }
@@ -116,7 +116,7 @@ inline DoubleTable scaled(const DoubleTable& polygon, double ratio) {
   return scaled<DoubleOps>(polygon, ratio);
 }
 
-static_assert(CellPolicy<DoubleOps, std::span<const Point>>);
+static_assert(ValuePolicy<DoubleOps, std::span<const Point>>);
 static_assert(TablePolicy<DoubleOps>);
 
 }  // namespace quorvel

@@ -2,18 +2,21 @@
 
 namespace quorvel {
 
-const char* kind_name(ErrorKind kind) noexcept {
-  switch (kind) {
-    case ErrorKind::Overflow: return "overflow";
-    case ErrorKind::OutOfMemory: return "out of memory";
-    case ErrorKind::SubscriptOutOfRange: return "subscript out of range";
-    case ErrorKind::DivisionByZero: return "division by zero";
-    case ErrorKind::TypeMismatch: return "type mismatch";
-    case ErrorKind::InvalidUseOfNull: return "invalid use of null";
+const char* failure_words(Failure failure) noexcept {
+  switch (failure) {
+    case Failure::NoPoints: return "a hull of no points";
+    case Failure::TooManyPoints: return "more points than 32-bit row numbers count";
+    case Failure::TooManyVertices: return "a hull of more vertices than it may have";
+    case Failure::OrderBelowZero: return "a curve of order -1 or less";
+    case Failure::CountOverflow: return "a count beyond 32 bits";
+    case Failure::NoRows: return "a table of no rows";
+    case Failure::SingleRow: return "a polygon of a single row";
+    case Failure::OutsideTable: return "an element outside the table";
+    case Failure::MemoryExhausted: return "memory exhausted";
   }
-  return "unknown error";
+  return "a failure";
 }
 
-void raise(ErrorKind kind, ErrorCause cause) { throw Error(kind, cause); }
+void fail(Failure failure) { throw GeometryError(failure); }
 
 }  // namespace quorvel

@@ -468,7 +468,7 @@ class Quickhull {
       j = next_waiting(j, count);
       if (j > count) return;
       // The farthest table holds 128 edges: a 129th vertex does not fit.
-      if (count == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::TooManyVertices);
+      if (count == max_hull_vertices) fail(Failure::TooManyVertices);
       const int32_t second = next_waiting(j + 1, count);
       if (second > count) {
         ChainWalk walk = insert_vertex(j, count);
@@ -477,7 +477,7 @@ class Quickhull {
         count += 1;
         continue;
       }
-      if (count + 1 == max_hull_vertices) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::TooManyVertices);
+      if (count + 1 == max_hull_vertices) fail(Failure::TooManyVertices);
       ChainWalk first = insert_vertex(j, count);
       // The first insertion moved the second edge one place on.
       const int32_t moved = second + 1;
@@ -546,9 +546,9 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 
 // Checks shared by both entries: raised before any work.
 void check_size(std::span<const Point> points) {
-  if (points.empty()) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoPoints);
+  if (points.empty()) fail(Failure::NoPoints);
   // Rows are 32-bit numbers, and the link table needs one entry more.
-  if (points.size() >= static_cast<size_t>(INT32_MAX)) raise(ErrorKind::Overflow, ErrorCause::TooManyPoints);
+  if (points.size() >= static_cast<size_t>(INT32_MAX)) fail(Failure::TooManyPoints);
 }
 
 }  // namespace

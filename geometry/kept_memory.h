@@ -5,13 +5,13 @@
 // above its mmap threshold, Windows' and Wine's above about half a megabyte),
 // so a table of many rows is fresh memory on every call, and first touching
 // a fresh page costs more than the work done on it where page faults are
-// slow, as on virtual machines (bench/README.md). A worksheet recalculates
-// the same formulas over the same cells, so the next call most often needs
-// tables of the same sizes: a lease takes a kept block that is large enough,
+// slow, as on virtual machines (bench/README.md). Callers mostly compute
+// again over the same tables (a sheet recalculated), so the next call most
+// often needs tables of the same sizes: a lease takes a kept block that is large enough,
 // or new memory, and its end keeps the block for the next lease.
 //
 // At most `kept_block_count` blocks of at most `kept_bytes_limit` bytes each
-// are kept (enough for the tables of a whole worksheet column of points), so
+// are kept (enough for the tables of a million points and more), so
 // that a 32-bit process never holds more than 64 MB of them; a larger
 // block, or one more, is freed at once. On Linux a block larger than that
 // is placed on huge pages, which take one fault per 2 MB. Leases may be

@@ -1,4 +1,4 @@
-// The cell policy (geometry/cell_policy.h) the core runs the blended curve,
+// The value policy (geometry/value_policy.h) the core runs the blended curve,
 // the scaling and the closed hull polygon on: cells read through a
 // front-end's reader as Quantities (cell.h), results as ResultTables.
 //
@@ -14,8 +14,8 @@
 #include <span>
 #include <utility>
 
-#include "geometry/cell_policy.h"
-#include "geometry/error.h"
+#include "geometry/value_policy.h"
+#include "worksheet/error.h"
 #include "geometry/point.h"
 #include "worksheet/cell_rules.h"
 #include "worksheet/result_table.h"
@@ -94,15 +94,15 @@ struct CellOps {
     return grid.vertex_count();
   }
   template <PolygonGrid Grid>
-  static decltype(auto) cells(const Grid& grid, int32_t rows, int32_t columns) {
+  static decltype(auto) reader(const Grid& grid, int32_t rows, int32_t columns) {
     return grid.cells(rows, columns);
   }
   template <class Cells>
-  static Quantity cell(Cells&& cells, int32_t row, int32_t column) {
+  static Quantity value(Cells&& cells, int32_t row, int32_t column) {
     return cells.quantity(row, column);
   }
   static Table make_table(int32_t rows) {
-    if (table_too_large(rows)) raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+    if (table_too_large(rows)) raise(Failure::MemoryExhausted);
     return Table(rows);
   }
   static bool table_too_large(int32_t rows) { return Table::too_large(rows) || Limit::too_large(rows); }
@@ -117,7 +117,7 @@ struct CellOps {
   static TableGrid<Table> grid(const Table& table) { return TableGrid<Table>(table); }
 };
 
-static_assert(CellPolicy<CellOps<>, TableGrid<ResultTable>>);
+static_assert(ValuePolicy<CellOps<>, TableGrid<ResultTable>>);
 static_assert(TablePolicy<CellOps<>>);
 
 }  // namespace quorvel::worksheet

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::worksheet {
 namespace {

@@ -29,7 +29,7 @@
 #include <span>
 #include <vector>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "geometry/point.h"
 #include "worksheet/cell.h"
@@ -52,7 +52,7 @@ inline constexpr int32_t least_rows_to_share = 1 << 16;
 // No rows is a subscript error: there is no point.
 template <CellReader Points>
 PointTable all_points(Points& cells, int32_t rows) {
-  if (rows <= 0) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoPoints);
+  if (rows <= 0) raise(Failure::NoPoints);
   PointTable points = allocating([&] { return PointTable(rows); });
   for (int32_t i = 1; i <= rows; ++i) points[i - 1] = {cells.to_double(i, 1), cells.to_double(i, 2)};
   return points;
@@ -115,25 +115,27 @@ template <class Table = ResultTable, class Limit = AnySize, class Concurrency = 
           CellReader Flags>
 std::optional<Table> quorvel(int32_t rows, Points& points, Flags* flags, const Cell& order, const Cell& ratio,
                                    const HostRules& rules) {
-  if constexpr (BulkCellReader<Points>) {
-    if (!flags) return quorvel_of_all<Table, Limit, Concurrency>(points, rows, order, ratio, rules);
-  }
-  const PointTable table = flags ? selected_points(points, rows, *flags) : all_points(points, rows);
-  return outline_of_points<Table, Limit>(table.span(), order, ratio, rules);
+  return in_worksheet_terms([&]() -> std::optional<Table> {
+    if constexpr (BulkCellReader<Points>) {
+      if (!flags) return quorvel_of_all<Table, Limit, Concurrency>(points, rows, order, ratio, rules);
+    }
+    const PointTable table = flags ? selected_points(points, rows, *flags) : all_points(points, rows);
+    return outline_of_points<Table, Limit>(table.span(), order, ratio, rules);
+  });
 }
 
 // =Blended(PolyxyRangeArray, order): the closed interpolating curve. Adds 1
 // to `order`, also when a later step fails.
 template <class Table = ResultTable, class Limit = AnySize, PolygonGrid Grid>
 Table blended(const Grid& polygon, int32_t& order) {
-  return quorvel::blended<CellOps<Table, Limit>>(polygon, order);
+  return in_worksheet_terms([&] { return quorvel::blended<CellOps<Table, Limit>>(polygon, order); });
 }
 
 // =distance(PolyxyRangeArray, ratio): the polygon scaled about the mean of
 // its vertices.
 template <class Table = ResultTable, class Limit = AnySize, PolygonGrid Grid>
 Table distance(const Grid& polygon, double ratio) {
-  return quorvel::scaled<CellOps<Table, Limit>>(polygon, ratio);
+  return in_worksheet_terms([&] { return quorvel::scaled<CellOps<Table, Limit>>(polygon, ratio); });
 }
 
 }  // namespace quorvel::worksheet

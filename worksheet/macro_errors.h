@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::worksheet {
 

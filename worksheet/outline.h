@@ -19,12 +19,13 @@
 
 #include "geometry/blended.h"
 #include "geometry/closed_polygon.h"
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "geometry/point.h"
 #include "geometry/scaled.h"
 #include "worksheet/cell_ops.h"
 #include "worksheet/cell_rules.h"
+#include "worksheet/error.h"
 #include "worksheet/host_failure.h"
 
 namespace quorvel::worksheet {
@@ -37,9 +38,11 @@ void skipping(Statement&& statement, std::optional<Error>* dropped = nullptr) {
     statement();
   } catch (const Error& e) {
     if (dropped) dropped->emplace(e);
+  } catch (const GeometryError& e) {
+    if (dropped) dropped->emplace(e);
   } catch (const HostFailure&) {
   } catch (const std::bad_alloc&) {
-    if (dropped) dropped->emplace(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+    if (dropped) dropped->emplace(Failure::MemoryExhausted);
   }
 }
 
@@ -97,14 +100,14 @@ template <class Table = ResultTable, class Limit = AnySize>
 std::optional<Table> outline_of_hull(std::span<const Point> points, const std::vector<int32_t>& hull,
                                      const Cell& order, const Cell& ratio, const HostRules& rules,
                                      std::optional<Error>* dropped = nullptr) {
-  Table polygon = closed_polygon<CellOps<Table, Limit>>(points, hull);
+  Table polygon = in_worksheet_terms([&] { return closed_polygon<CellOps<Table, Limit>>(points, hull); });
   return options_applied<Table, Limit>(std::move(polygon), options_of(order, ratio, rules), dropped);
 }
 
 template <class Table = ResultTable, class Limit = AnySize>
 std::optional<Table> outline_of_points(std::span<const Point> points, const Cell& order, const Cell& ratio,
                                        const HostRules& rules, std::optional<Error>* dropped = nullptr) {
-  const std::vector<int32_t> hull = allocating([&] { return hull_vertices(points); });
+  const std::vector<int32_t> hull = in_worksheet_terms([&] { return allocating([&] { return hull_vertices(points); }); });
   return outline_of_hull<Table, Limit>(points, hull, order, ratio, rules, dropped);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::worksheet {
 
@@ -11,10 +11,10 @@ static_assert(std::is_trivially_copyable_v<Quantity>);
 static_assert(static_cast<int>(Quantity::Kind::Empty) == 0, "zeroed memory holds empty elements");
 
 ResultTable::ResultTable(int32_t rows) : rows_(rows) {
-  if (rows < 1) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoRows);
-  if (too_large(rows)) raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+  if (rows < 1) raise(Failure::NoRows);
+  if (too_large(rows)) raise(Failure::MemoryExhausted);
   elements_.reset(static_cast<Quantity*>(std::calloc(element_count(), sizeof(Quantity))));
-  if (!elements_) raise(ErrorKind::OutOfMemory, ErrorCause::MemoryExhausted);
+  if (!elements_) raise(Failure::MemoryExhausted);
 }
 
 ResultTable::ResultTable(const ResultTable& other) : ResultTable(other.rows_) {

@@ -1,7 +1,7 @@
 #include "xll/arguments.h"
 
 #include "geometry/checked.h"
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::xll {
 

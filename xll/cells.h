@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_reader.h"
 #include "worksheet/cell_rules.h"

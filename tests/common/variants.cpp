@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::test {
 

@@ -41,8 +41,8 @@ TEST(BlendingWeights, StepsBelowOneAreOutOfRange) {
     try {
       BlendingWeights w(q);
       ADD_FAILURE() << q;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::SubscriptOutOfRange);
+    } catch (const GeometryError& e) {
+      EXPECT_EQ(e.failure(), Failure::OrderBelowZero);
     }
   }
 }
@@ -110,7 +110,7 @@ struct BlendFailure {
   const char* name;
   std::vector<Point> polygon;
   int32_t order;
-  ErrorKind kind;
+  Failure failure;
   int32_t order_after;
 };
 
@@ -124,8 +124,8 @@ TEST_P(BlendedFails, WithItsErrorAndTheIncrementAsSpecified) {
   try {
     blended(c.polygon, order);
     ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), c.kind);
+  } catch (const GeometryError& e) {
+    EXPECT_EQ(e.failure(), c.failure);
   }
   EXPECT_EQ(order, c.order_after);
 }
@@ -133,14 +133,14 @@ TEST_P(BlendedFails, WithItsErrorAndTheIncrementAsSpecified) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlendedFails,
     testing::Values(
-        BlendFailure{"OrderMinusOne", unit_square, -1, ErrorKind::SubscriptOutOfRange, 0},
-        BlendFailure{"OrderMinusFive", unit_square, -5, ErrorKind::SubscriptOutOfRange, -4},
-        BlendFailure{"IncrementOverflows", unit_square, INT32_MAX, ErrorKind::Overflow, INT32_MAX},
-        BlendFailure{"RowTotalOverflows", unit_square, 536870911, ErrorKind::Overflow, 536870912},
+        BlendFailure{"OrderMinusOne", unit_square, -1, Failure::OrderBelowZero, 0},
+        BlendFailure{"OrderMinusFive", unit_square, -5, Failure::OrderBelowZero, -4},
+        BlendFailure{"IncrementOverflows", unit_square, INT32_MAX, Failure::CountOverflow, INT32_MAX},
+        BlendFailure{"RowTotalOverflows", unit_square, 536870911, Failure::CountOverflow, 536870912},
         // 4 x (2^31 - 1) weights cannot be had, before the closing row overflows.
         BlendFailure{"WeightTableTooLarge", {{0, 0}, {0, 0}}, INT32_MAX - 1,
-                     ErrorKind::OutOfMemory, INT32_MAX},
-        BlendFailure{"NoRows", {}, 1, ErrorKind::SubscriptOutOfRange, 2}),
+                     Failure::MemoryExhausted, INT32_MAX},
+        BlendFailure{"NoRows", {}, 1, Failure::NoRows, 2}),
     [](const testing::TestParamInfo<BlendFailure>& info) { return info.param.name; });
 
 }  // namespace

@@ -85,7 +85,7 @@ Outcome outcome_of(const std::vector<Point>& points, Build build) {
     std::vector<Point> vertices;
     for (const int32_t r : *rows) vertices.push_back(points[static_cast<size_t>(r) - 1]);
     return {vertices, ""};
-  } catch (const Error& e) {
+  } catch (const GeometryError& e) {
     return {std::nullopt, e.what()};
   }
 }

@@ -235,11 +235,11 @@ void check_properties(const PointSet& set, const std::vector<int32_t>& rows) {
 }
 
 // The plain quickhull's rows, or its failure.
-std::optional<ErrorKind> plain_rows_or_failure(const std::vector<Point>& points, std::vector<int32_t>& rows) {
+std::optional<Failure> plain_rows_or_failure(const std::vector<Point>& points, std::vector<int32_t>& rows) {
   try {
     rows = plain::plain_quickhull(points);
-  } catch (const Error& e) {
-    return e.kind();
+  } catch (const GeometryError& e) {
+    return e.failure();
   }
   return std::nullopt;
 }
@@ -261,12 +261,12 @@ TEST_P(RandomSets, AgreeWithThePlainQuickhullAndFormAConvexHull) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << set.points.size() << " points");
 
     std::vector<int32_t> expected;
-    const std::optional<ErrorKind> expected_failure = plain_rows_or_failure(set.points, expected);
+    const std::optional<Failure> expected_failure = plain_rows_or_failure(set.points, expected);
     std::vector<int32_t> rows;
     try {
       rows = hull_vertices(set.points);
-    } catch (const Error& e) {
-      ASSERT_EQ(expected_failure, e.kind());
+    } catch (const GeometryError& e) {
+      ASSERT_EQ(expected_failure, e.failure());
       continue;
     }
     ASSERT_FALSE(expected_failure) << "the plain quickhull fails, the hull builder does not";

@@ -58,14 +58,14 @@ std::vector<Point> circle(int32_t n, double radius, double phase = 0.25) {
   return points;
 }
 
-ErrorKind failure_of(const std::vector<Point>& points) {
+Failure failure_of(const std::vector<Point>& points) {
   try {
     hull_vertices(points);
-  } catch (const Error& e) {
-    return e.kind();
+  } catch (const GeometryError& e) {
+    return e.failure();
   }
   ADD_FAILURE() << "no error";
-  return ErrorKind::Overflow;
+  return Failure::MemoryExhausted;
 }
 
 // Sets of `rim` points on a circle, with `inner` points inside spread among
@@ -86,7 +86,7 @@ TEST_P(HullLimit, Holds128VerticesAndFailsBeyond) {
   for (size_t k = 0; k < inner.size(); ++k)
     points.insert(points.begin() + static_cast<ptrdiff_t>(k * 2 % points.size()), inner[k]);
   if (!GetParam().count) {
-    EXPECT_EQ(failure_of(points), ErrorKind::SubscriptOutOfRange);
+    EXPECT_EQ(failure_of(points), Failure::TooManyVertices);
     return;
   }
   const std::vector<int32_t> rows = hull_vertices(points);

@@ -23,7 +23,7 @@ inline double side_value(const std::vector<double>& x, const std::vector<double>
 
 inline std::vector<int32_t> plain_quickhull(const std::vector<Point>& points) {
   const int32_t m = static_cast<int32_t>(points.size());
-  if (m == 0) throw Error(ErrorKind::SubscriptOutOfRange);
+  if (m == 0) fail(Failure::NoPoints);
   // One row is its own hull, also with a NaN coordinate (where the steps
   // below would list it twice).
   if (m == 1) return {1};
@@ -129,7 +129,7 @@ inline std::vector<int32_t> plain_quickhull(const std::vector<Point>& points) {
       const int32_t n = j + 1;
       for (int32_t k = i; k >= n; --k) {
         hull_order[k + 1] = hull_order[k];
-        if (k + 1 > 128) throw Error(ErrorKind::SubscriptOutOfRange);
+        if (k + 1 > 128) fail(Failure::TooManyVertices);
         edge_farthest[k + 1] = edge_farthest[k];
       }
       i = i + 1;
@@ -144,7 +144,7 @@ inline std::vector<int32_t> plain_quickhull(const std::vector<Point>& points) {
       const double fq_dy = y[q] - y[f];
       double a_max = 0, b_max = 0;
       edge_farthest[j] = -1;
-      if (n > 128) throw Error(ErrorKind::SubscriptOutOfRange);
+      if (n > 128) fail(Failure::TooManyVertices);
       edge_farthest[n] = -1;
       const int32_t after_f = next_link[f];
       int32_t k = next_link[p];

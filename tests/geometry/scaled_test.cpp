@@ -61,14 +61,14 @@ TEST(Scaled, FailsOnASingleRowAndOnNoRows) {
   try {
     scaled(single, 2);
     ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::DivisionByZero);
+  } catch (const GeometryError& e) {
+    EXPECT_EQ(e.failure(), Failure::SingleRow);
   }
   try {
     scaled(std::span<const Point>{}, 2);
     ADD_FAILURE();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::SubscriptOutOfRange);
+  } catch (const GeometryError& e) {
+    EXPECT_EQ(e.failure(), Failure::NoRows);
   }
 }
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "tests/common/bits.h"
 #include "windows/meanwhile.h"
 #include "worksheet/functions.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "geometry/point.h"
 #include "tests/common/bits.h"
 #include "tests/common/variants.h"

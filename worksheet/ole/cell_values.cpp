@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "worksheet/ole/grid.h"
 #include "worksheet/ole/host_calls.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "geometry/point.h"
 #include "worksheet/functions.h"
@@ -39,7 +39,7 @@ Cell option_cell(const VARIANT* argument) noexcept {
 // straight.
 template <class BeforeTheRules>
 PointTable all_points_of_grid(GridCells& cells, int32_t rows, BeforeTheRules&& before_the_rules) {
-  if (rows <= 0) raise(ErrorKind::SubscriptOutOfRange, ErrorCause::NoPoints);
+  if (rows <= 0) raise(Failure::NoPoints);
   bool rules_reached = false;
   const auto read = [&](int32_t row, int32_t column) {
     const VARIANT* in_memory = cells.variants_in_column(column, row, row);
@@ -101,10 +101,9 @@ std::optional<std::vector<int32_t>> hull_while_the_table_is_made(const VARIANT& 
   return hull;
 }
 
-}  // namespace
-
-void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VARIANT* ratio,
-             VARIANT* result) {
+// The main function on its arguments, failures of the geometry included.
+void quorvel_on_arguments(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VARIANT* ratio,
+                          VARIANT* result) {
   const VARIANT& points_argument = examined(xyRangeArray);
   const int32_t rows = row_count(points_argument);
   GridCells points_cells(points_argument, rows, 2);
@@ -129,6 +128,13 @@ void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VA
   selection_table(rows).move_to(target);
   const PointTable points = all_points_of_grid(points_cells, rows, [] {});
   hand_over(outline_of_points<VariantTable>(points.span(), order_cell, ratio_cell, ole_rules()), result);
+}
+
+}  // namespace
+
+void quorvel(VARIANT* xyRangeArray, VARIANT* condRangeVector, VARIANT* order, VARIANT* ratio,
+             VARIANT* result) {
+  in_worksheet_terms([&] { quorvel_on_arguments(xyRangeArray, condRangeVector, order, ratio, result); });
 }
 
 void blended(VARIANT* polyxyRangeArray, LONG* order, VARIANT* result) {

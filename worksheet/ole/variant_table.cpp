@@ -1,6 +1,6 @@
 #include "worksheet/ole/variant_table.h"
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 
 namespace quorvel::worksheet {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "tests/common/same_bits.h"
 #include "tests/worksheet/core/cells.h"
 #include "worksheet/cell.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "geometry/point.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_rules.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "geometry/error.h"
+#include "worksheet/error.h"
 #include "tests/common/bits.h"
 #include "tests/common/double_rows.h"
 #include "tests/worksheet/core/cells.h"
