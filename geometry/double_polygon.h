@@ -12,12 +12,12 @@
 #include "geometry/blended.h"
 #include "geometry/point.h"
 #include "geometry/scaled.h"
+#include "geometry/two_column_table.h"
 
 namespace quorvel {
 
-// One element of a result: a double, or nothing until written. All-zero
-// bytes are the unwritten element, so a table of them can come from zeroed pages
-// that are first touched when the curve writes them.
+// One element of a result: a double, or nothing until written (all-zero
+// bytes).
 class DoubleElement {
  public:
   DoubleElement& operator=(double value) {
@@ -37,34 +37,7 @@ class DoubleElement {
 
 // A rows x 2 result whose elements start unwritten. Only a blended curve of
 // a single row keeps unwritten elements.
-class DoubleTable {
- public:
-  explicit DoubleTable(int32_t rows);
-  DoubleTable(const DoubleTable& other);
-  DoubleTable(DoubleTable&&) noexcept = default;
-  DoubleTable& operator=(DoubleTable other) noexcept {
-    rows_ = other.rows_;
-    elements_ = std::move(other.elements_);
-    return *this;
-  }
-
-  int32_t rows() const { return rows_; }
-  const DoubleElement& at(int32_t r, int32_t c) const { return elements_[index(r, c)]; }
-  DoubleElement& at(int32_t r, int32_t c) { return elements_[index(r, c)]; }
-
- private:
-  struct Free {
-    void operator()(DoubleElement* elements) const { std::free(elements); }
-  };
-  size_t index(int32_t r, int32_t c) const {
-    if (r < 1 || r > rows_ || c < 1 || c > 2) fail(Failure::OutsideTable);
-    return static_cast<size_t>(r - 1) * 2 + static_cast<size_t>(c - 1);
-  }
-  size_t element_count() const { return static_cast<size_t>(rows_) * 2; }
-
-  int32_t rows_;
-  std::unique_ptr<DoubleElement[], Free> elements_;
-};
+using DoubleTable = TwoColumnTable<DoubleElement>;
 
 // The value policy (value_policy.h) on doubles.
 struct DoubleOps {
