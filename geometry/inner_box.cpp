@@ -4,11 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/side.h"
+
 namespace quorvel {
 namespace {
 
-double cross(const Point& o, const Point& a, const Point& b) {
-  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+// Positive when o -> a -> b turns left.
+double turn(const Point& o, const Point& a, const Point& b) {
+  return side_value(o.x, o.y, a.x - o.x, a.y - o.y, b.x, b.y);
 }
 
 // The hull counter-clockwise, collinear points dropped (the monotone chain).
@@ -18,11 +21,11 @@ std::vector<Point> counter_clockwise_hull(std::vector<Point> points) {
   std::vector<Point> hull(2 * points.size());
   size_t k = 0;
   for (const Point& p : points) {
-    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0) --k;
     hull[k++] = p;
   }
   for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-    while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
     hull[k++] = points[i];
   }
   hull.resize(k > 0 ? k - 1 : 0);
@@ -57,7 +60,7 @@ std::optional<Box> box_inside(std::span<const Point> sample) {
   for (size_t i = 0; i < hull.size(); ++i) {
     const Point& a = hull[i];
     const Point& b = hull[(i + 1) % hull.size()];
-    const double room = cross(a, b, Point{0, 0});  // the mean's distance inside, times the edge's length
+    const double room = turn(a, b, Point{0, 0});  // the mean's distance inside, times the edge's length
     if (!(room > 0)) return std::nullopt;
     for (const double sx : {-1.0, 1.0}) {
       for (const double sy : {-1.0, 1.0}) {
