@@ -4,10 +4,10 @@
 #include <new>
 
 #include "addin/generated_interfaces.h"
-#include "worksheet/error.h"
-#include "worksheet/ole/functions.h"
-#include "worksheet/macro_errors.h"
 #include "automation/holders.h"
+#include "worksheet/error.h"
+#include "worksheet/macro_errors.h"
+#include "worksheet/ole/functions.h"
 
 namespace quorvel::addin {
 

@@ -14,8 +14,8 @@
 #include "addin/module.h"
 #include "addin/quorvel_functions.h"
 #include "addin/registration.h"
-#include "windows/runtime_state.h"
 #include "automation/holders.h"
+#include "windows/runtime_state.h"
 
 using quorvel::automation::ComRef;
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "geometry/value_policy.h"
 #include "geometry/checked.h"
 #include "geometry/error.h"
+#include "geometry/value_policy.h"
 
 namespace quorvel {
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "geometry/value_policy.h"
 #include "geometry/checked.h"
 #include "geometry/point.h"
+#include "geometry/value_policy.h"
 
 namespace quorvel {
 

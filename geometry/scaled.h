@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "geometry/value_policy.h"
 #include "geometry/checked.h"
 #include "geometry/error.h"
+#include "geometry/value_policy.h"
 
 namespace quorvel {
 

@@ -14,10 +14,10 @@
 #include <span>
 #include <utility>
 
-#include "geometry/value_policy.h"
-#include "worksheet/error.h"
 #include "geometry/point.h"
+#include "geometry/value_policy.h"
 #include "worksheet/cell_rules.h"
+#include "worksheet/error.h"
 #include "worksheet/result_table.h"
 
 namespace quorvel::worksheet {

@@ -19,8 +19,13 @@
 // | shared reading        | the box filter, from least_rows_to_share rows,    | the reading is bound by memory: two   |
 // |                       | a front-end with threads (Concurrency)            | threads read the rows in half the time|
 //
-// The COM add-in's own path, the selection table made on a thread of its
-// own meanwhile, is its business: only it writes a selection table back.
+// The COM add-in reads its arrays and Range blocks cell by cell, copying
+// doubles in memory straight, and from 65,536 rows of an array makes the
+// selection table it writes back on a thread of its own meanwhile
+// (worksheet/ole/functions.cpp): that table must reach the caller's
+// variable before any cell's object is asked for its value, so its reading
+// stays its own. The box filter is not taken there: where the hull's edges
+// are crowded it costs more than it saves (bench/README.md, the circle set).
 #pragma once
 
 #include <algorithm>
@@ -29,12 +34,12 @@
 #include <span>
 #include <vector>
 
-#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "geometry/point.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_ops.h"
 #include "worksheet/cell_reader.h"
+#include "worksheet/error.h"
 #include "worksheet/outline.h"
 #include "worksheet/point_table.h"
 #include "worksheet/points_beside.h"

@@ -19,12 +19,12 @@
 
 #include "geometry/blended.h"
 #include "geometry/closed_polygon.h"
-#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "geometry/point.h"
 #include "geometry/scaled.h"
 #include "worksheet/cell_ops.h"
 #include "worksheet/cell_rules.h"
+#include "worksheet/error.h"
 #include "worksheet/error.h"
 #include "worksheet/host_failure.h"
 

@@ -60,16 +60,17 @@ CellBlock coerce_block(const XLOPER12& argument, int32_t rows, int32_t columns, 
   const XLOPER12& values = coerced.get();
   if (type_of(values) == xltypeMulti) {
     if (values.val.array.rows != rows || values.val.array.columns != columns) raise(ErrorKind::TypeMismatch);
-    return CellBlock(values.val.array.lparray, rows, columns);
+    return CellBlock(worksheet::GridKind::Reference, values.val.array.lparray, rows, columns);
   }
   // A single cell may come back as its plain value.
-  if (rows == 1 && columns == 1) return CellBlock(&values, 1, 1);
+  if (rows == 1 && columns == 1) return CellBlock(worksheet::GridKind::Reference, &values, 1, 1);
   raise(ErrorKind::TypeMismatch);
 }
 
 CellBlock value_block(const XLOPER12& argument) noexcept {
-  if (type_of(argument) != xltypeMulti) return CellBlock::not_a_grid();
-  return CellBlock(argument.val.array.lparray, argument.val.array.rows, argument.val.array.columns);
+  if (type_of(argument) != xltypeMulti) return CellBlock::of_a_value();
+  return CellBlock(worksheet::GridKind::Array, argument.val.array.lparray, argument.val.array.rows,
+                   argument.val.array.columns);
 }
 
 }  // namespace
@@ -85,8 +86,9 @@ int32_t grid_rows(const XLOPER12& argument) {
     const XLREF12& area = area_of(argument);
     return checked_add(checked_sub(area.rwLast, area.rwFirst), 1);
   }
-  if (type_of(argument) == xltypeMulti) return argument.val.array.rows;
-  raise(ErrorKind::TypeMismatch);
+  const bool array = type_of(argument) == xltypeMulti;
+  return worksheet::grid_row_count(array ? worksheet::GridKind::Array : worksheet::GridKind::Value,
+                                   array ? argument.val.array.rows : 0);
 }
 
 GridArgument::GridArgument(const XLOPER12& argument, int32_t rows, int32_t columns)

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "automation/host_error.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
-#include "worksheet/ole/functions.h"
-#include "automation/host_error.h"
 #include "worksheet/macro_errors.h"
+#include "worksheet/ole/functions.h"
 
 namespace quorvel::test {
 namespace {

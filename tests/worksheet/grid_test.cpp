@@ -9,8 +9,8 @@
 
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
-#include "worksheet/ole/functions.h"
 #include "worksheet/cell_rules.h"
+#include "worksheet/ole/functions.h"
 #include "worksheet/ole/grid.h"
 
 namespace quorvel::test {

@@ -16,9 +16,9 @@
 #include <set>
 #include <vector>
 
-#include "worksheet/error.h"
 #include "tests/common/bits.h"
 #include "windows/meanwhile.h"
+#include "worksheet/error.h"
 #include "worksheet/functions.h"
 #include "worksheet/points_beside.h"
 

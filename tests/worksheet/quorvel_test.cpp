@@ -5,18 +5,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 
-#include "worksheet/cell_ops.h"
-#include "worksheet/cell_rules.h"
-#include "worksheet/outline.h"
 #include "geometry/hull.h"
 #include "tests/common/double_rows.h"
 #include "tests/worksheet/range_double.h"
 #include "tests/worksheet/support.h"
+#include "worksheet/cell_ops.h"
+#include "worksheet/cell_rules.h"
 #include "worksheet/ole/functions.h"
 #include "worksheet/ole/grid.h"
+#include "worksheet/outline.h"
 
 namespace quorvel::test {
 namespace {
@@ -538,6 +539,8 @@ const OptionCase option_cases[] = {
     {"order_minus_point_six", CellValue::of(-0.6), none, {-1, {}}},
     {"order_true", CellValue::boolean(true), none, {-1, {}}},
     {"order_outside_32_bits", CellValue::of(3e9), none, {}},
+    // Not a number, so no integer: it does not convert, as a value outside 32 bits.
+    {"order_not_a_number", CellValue::of(std::numeric_limits<double>::quiet_NaN()), none, {}},
     {"order_largest", CellValue::of(2147483647), none, {2147483647, {}}},
     {"order_overflowing_the_row_total", CellValue::of(1e9), none, {1000000000, {}}},
     // ratio alone

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "worksheet/error.h"
+#include "automation/holders.h"
 #include "geometry/point.h"
 #include "tests/common/bits.h"
 #include "tests/common/variants.h"
-#include "automation/holders.h"
+#include "worksheet/error.h"
 
 namespace quorvel::test {
 

@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "worksheet/error.h"
 #include "geometry/hull.h"
 #include "geometry/point.h"
+#include "worksheet/error.h"
 #include "worksheet/functions.h"
-#include "worksheet/outline.h"
-#include "worksheet/point_table.h"
 #include "worksheet/ole/cell_values.h"
 #include "worksheet/ole/grid.h"
 #include "worksheet/ole/selection_table.h"
 #include "worksheet/ole/variant_table.h"
+#include "worksheet/outline.h"
+#include "worksheet/point_table.h"
 
 namespace quorvel::worksheet {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "geometry/checked.h"
-#include "worksheet/ole/host_calls.h"
 #include "worksheet/ole/automation_names.h"
+#include "worksheet/ole/host_calls.h"
 
 namespace quorvel::worksheet {
 namespace {

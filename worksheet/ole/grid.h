@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "worksheet/ole/cell_values.h"
 #include "worksheet/ole/automation_names.h"
+#include "worksheet/ole/cell_values.h"
 
 namespace quorvel::worksheet {
 

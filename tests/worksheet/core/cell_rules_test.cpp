@@ -9,11 +9,11 @@
 #include <string>
 #include <variant>
 
-#include "worksheet/error.h"
 #include "tests/common/same_bits.h"
 #include "tests/worksheet/core/cells.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_rules.h"
+#include "worksheet/error.h"
 #include "worksheet/outline.h"
 
 namespace quorvel::worksheet {

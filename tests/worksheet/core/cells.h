@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "worksheet/error.h"
 #include "geometry/point.h"
 #include "worksheet/cell.h"
 #include "worksheet/cell_rules.h"
+#include "worksheet/error.h"
 
 namespace quorvel::test {
 

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
-#include "worksheet/error.h"
 #include "tests/common/bits.h"
 #include "tests/common/double_rows.h"
 #include "tests/worksheet/core/cells.h"
+#include "worksheet/error.h"
 #include "worksheet/functions.h"
+#include "worksheet/grid_kind.h"
 
 namespace quorvel::worksheet {
 namespace {
@@ -30,6 +32,19 @@ ErrorKind error_of(const std::function<void()>& call) {
   }
   ADD_FAILURE() << "no error";
   return ErrorKind::Overflow;
+}
+
+// A single value is no table; an array has no cells outside it; a
+// reference's block covers what is read.
+TEST(GridKinds, TellWhichCellsExist) {
+  EXPECT_EQ(error_of([] { grid_row_count(GridKind::Value, 0); }), ErrorKind::TypeMismatch);
+  EXPECT_EQ(grid_row_count(GridKind::Array, 3), 3);
+  EXPECT_EQ(error_of([] { check_cell(GridKind::Value, 1, 1, 1, 1); }), ErrorKind::TypeMismatch);
+  for (const GridKind kind : {GridKind::Array, GridKind::Reference}) {
+    check_cell(kind, 3, 2, 3, 2);
+    for (const auto& [row, column] : {std::pair{0, 1}, {4, 1}, {1, 0}, {1, 3}, {INT32_MIN, 1}})
+      EXPECT_EQ(error_of([&] { check_cell(kind, 3, 2, row, column); }), ErrorKind::SubscriptOutOfRange);
+  }
 }
 
 // TRUE, FALSE, 1, 0 and empty select, leave out, select, leave out and
