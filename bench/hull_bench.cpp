@@ -90,10 +90,12 @@ class PointSetCache {
   }
 
   // Prints every count on one line, and a warning when two disagree or the
-  // circle set's hull is not its circle.
+  // hull of the circle or near-edges set is not its 120-gon (nor that of the
+  // 128-gon set its 128 points).
   void report_counts(PointSetKind kind, const CheckedSet& set) const {
-    std::optional<int64_t> agreed = kind == PointSetKind::circle ? std::optional<int64_t>(points_on_circle)
-                                                                  : std::nullopt;
+    std::optional<int64_t> agreed;
+    if (kind == PointSetKind::circle || kind == PointSetKind::near_edges) agreed = points_on_circle;
+    if (kind == PointSetKind::polygon128) agreed = 128;
     bool disagree = false;
     std::string line;
     for (const HullPeer& peer : peers_) {

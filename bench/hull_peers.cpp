@@ -3,7 +3,7 @@
 namespace quorvel::bench {
 
 std::vector<HullPeer> all_hull_peers() {
-  std::vector<HullPeer> peers{quorvel_peer()};
+  std::vector<HullPeer> peers{quorvel_peer(), quorvel_unfiltered_peer()};
 #ifdef QUORVEL_BENCH_WITH_QHULL
   peers.push_back(qhull_peer());
 #endif

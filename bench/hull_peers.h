@@ -32,6 +32,7 @@ struct HullPeer {
 
 // Ours: quorvel::hull_vertices on the points as they are.
 HullPeer quorvel_peer();
+HullPeer quorvel_unfiltered_peer();
 
 // Defined only when the library was found (see bench/CMakeLists.txt).
 HullPeer qhull_peer();                             // qh_new_qhull, "qhull"

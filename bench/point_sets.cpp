@@ -70,6 +70,35 @@ void fill_circle(std::vector<Point>& points, SeededRandom& random) {
   }
 }
 
+// The vertices of a 120-gon on the unit circle; every other point on one of
+// its edges, moved inwards by at most 1e-9 of its distance from the centre.
+void fill_near_edges(std::vector<Point>& points, SeededRandom& random) {
+  const double step = 2.0 * std::numbers::pi / points_on_circle;
+  for (size_t row = 0; row < points.size(); ++row) {
+    const double a = step * static_cast<double>(row % points_on_circle);
+    const Point from{std::cos(a), std::sin(a)};
+    if (row < points_on_circle) {
+      points[row] = from;
+      continue;
+    }
+    const Point to{std::cos(a + step), std::sin(a + step)};
+    const double t = random.unit();
+    const double inward = 1.0 - 1e-9 * (0.5 + 0.5 * random.unit());
+    points[row] = {inward * (from.x + t * (to.x - from.x)), inward * (from.y + t * (to.y - from.y))};
+  }
+}
+
+// 128 vertices on the unit circle, the largest hull a call may give; the
+// other points well inside.
+void fill_polygon128(std::vector<Point>& points, SeededRandom& random) {
+  constexpr size_t vertices = 128;
+  for (size_t row = 0; row < points.size(); ++row) {
+    const double angle = 2.0 * std::numbers::pi * (row < vertices ? static_cast<double>(row) / vertices : random.unit());
+    const double radius = row < vertices ? 1.0 : 0.9 * std::sqrt(random.unit());
+    points[row] = {radius * std::cos(angle), radius * std::sin(angle)};
+  }
+}
+
 void shuffle(std::vector<Point>& points, SeededRandom& random) {
   for (size_t i = points.size(); i > 1; --i) std::swap(points[i - 1], points[random.below(i)]);
 }
@@ -81,6 +110,8 @@ std::string_view point_set_name(PointSetKind kind) {
     case PointSetKind::square: return "square";
     case PointSetKind::gaussian: return "gaussian";
     case PointSetKind::circle: return "circle";
+    case PointSetKind::near_edges: return "near_edges";
+    case PointSetKind::polygon128: return "polygon128";
   }
   return "unknown";
 }
@@ -93,6 +124,14 @@ std::vector<Point> make_point_set(PointSetKind kind, size_t size) {
     case PointSetKind::gaussian: fill_gaussian(points, random); break;
     case PointSetKind::circle:
       fill_circle(points, random);
+      shuffle(points, random);
+      break;
+    case PointSetKind::near_edges:
+      fill_near_edges(points, random);
+      shuffle(points, random);
+      break;
+    case PointSetKind::polygon128:
+      fill_polygon128(points, random);
       shuffle(points, random);
       break;
   }

@@ -11,13 +11,16 @@
 namespace quorvel::bench {
 
 enum class PointSetKind {
-  square,    // uniform in the unit square: a small hull, few points near it
-  gaussian,  // standard normal in x and y: a smaller hull, a long thin tail
-  circle,    // points_on_circle on the unit circle, the rest inside them
+  square,      // uniform in the unit square: a small hull, few points near it
+  gaussian,    // standard normal in x and y: a smaller hull, a long thin tail
+  circle,      // points_on_circle on the unit circle, the rest inside them
+  near_edges,  // a 120-gon's vertices, every other point within 1e-9 inside its edges
+  polygon128,  // 128 vertices on the unit circle, the rest uniform in a disc of radius 0.9
 };
 
 inline constexpr PointSetKind all_point_set_kinds[] = {PointSetKind::square, PointSetKind::gaussian,
-                                                       PointSetKind::circle};
+                                                       PointSetKind::circle, PointSetKind::near_edges,
+                                                       PointSetKind::polygon128};
 
 // The hull of the circle set is exactly these points.
 inline constexpr int points_on_circle = 120;

@@ -5,7 +5,9 @@
 // exact, it must also be a convex hull of the points. Then the points
 // strictly inside a box (the one box_inside() suggests, and one spanned by
 // the first two points) are left out: where the hull of the rest answers,
-// it must be the whole table's, vertex for vertex, bit for bit.
+// it must be the whole table's, vertex for vertex, bit for bit. And the
+// builder's own filter, taken whatever the size: where it answers, its rows
+// are the plain quickhull's.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -141,6 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   const auto plain = hull_or_failure(input.points, quorvel::plain::plain_quickhull);
   if (rows != plain) fail("rows differ from the plain quickhull");
+  // The builder's own filter, whatever the size: an answer is the plain one.
+  try {
+    const auto filtered = quorvel::hull_vertices_filtered(input.points);
+    if (filtered && filtered != plain) fail("the filtered hull differs from the plain quickhull");
+  } catch (const quorvel::GeometryError&) {
+    if (plain) fail("the filtered hull failed where the plain quickhull did not");
+  }
   if (input.points.size() >= 2) {
     if (const auto box = quorvel::box_inside(input.points)) check_beside(input.points, rows, *box);
     const Point& a = input.points[0];

@@ -1,6 +1,11 @@
 #include "geometry/hull.h"
 
+#include <algorithm>
+#include <array>
+
 #include "geometry/error.h"
+#include "geometry/inner_box.h"
+#include "geometry/leave_out.h"
 #include "geometry/quickhull.h"
 
 namespace quorvel {
@@ -27,9 +32,43 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
   });
 }
 
+// From this many points on, the points inside a box found from a sample are
+// left out before the quickhull: below it the sample and the pass cost more
+// than they save (bench/README.md).
+constexpr size_t least_points_to_filter = 4096;
+// The filter pays only where it leaves out most points: it is tried only
+// where the sample says so (worth_leaving_out()), and it stops where the pass
+// finds more than 3/8 of the rows staying.
+constexpr size_t most_kept_eighths = 3;
+
 }  // namespace
 
-std::vector<int32_t> hull_vertices(std::span<const Point> points) {
+// The hull of the table from the rows that stay beside a box inside the hull
+// of a sample, when the certification says it is the whole table's; nothing
+// when the filter is not worth trying or the certification cannot say so.
+std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point> points) {
+  if (points.size() < 2) return std::nullopt;
+  quickhull::check_size(points);
+  const auto n = static_cast<int32_t>(points.size());
+  std::array<Point, sampled_rows> sample;
+  for (int32_t k = 0; k < sampled_rows; ++k) sample[static_cast<size_t>(k)] = points[sampled_row(k, n) - 1];
+  const std::optional<Box> box = box_inside(sample);
+  if (!box) return std::nullopt;
+  if (!worth_leaving_out(sample, *box)) return std::nullopt;
+  const std::optional<KeptRows> kept = rows_beside(points, *box, points.size() / 8 * most_kept_eighths);
+  if (!kept) return std::nullopt;
+  std::optional<std::vector<int32_t>> rows = hull_vertices_beside(kept->points(), *box);
+  if (rows) {
+    for (int32_t& row : *rows) row = kept->whole_row(row);
+  }
+  return rows;
+}
+
+namespace {
+
+// One point, one column, or the quickhull of every point; `filter` tries the
+// filtered quickhull first where it is worth trying.
+std::vector<int32_t> hull(std::span<const Point> points, bool filter) {
   quickhull::check_size(points);
   // One row is its own hull. Answered first because a NaN coordinate defeats
   // the equality tests of the single-column case, and the row would be
@@ -37,8 +76,25 @@ std::vector<int32_t> hull_vertices(std::span<const Point> points) {
   if (points.size() == 1) return allocating([] { return std::vector<int32_t>{1}; });
   const Extremes by_x = find_extremes(points, [](const Point& p) { return p.x; });
   if (by_x.high == by_x.low) return single_column(points);
+  if (filter && points.size() >= least_points_to_filter) {
+    try {
+      if (std::optional<std::vector<int32_t>> rows = hull_vertices_filtered(points)) return std::move(*rows);
+    } catch (const GeometryError& e) {
+      // The filter's own memory may be what was missing: the whole table's
+      // hull decides.
+      if (e.failure() != Failure::MemoryExhausted) throw;
+    }
+  }
   const NoCertificate none;
   return *quickhull::Quickhull<NoCertificate>(points, none).run(by_x);
 }
+
+}  // namespace
+
+// The strategy, in one place: one point, one column, the filtered quickhull
+// where it is worth trying and certified, the quickhull of every point.
+std::vector<int32_t> hull_vertices(std::span<const Point> points) { return hull(points, true); }
+
+std::vector<int32_t> hull_vertices_unfiltered(std::span<const Point> points) { return hull(points, false); }
 
 }  // namespace quorvel

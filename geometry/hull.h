@@ -35,7 +35,23 @@ namespace quorvel {
 
 inline constexpr int32_t max_hull_vertices = 128;
 
+//
+// From a few thousand points on, the builder first leaves out the points
+// strictly inside a box found from a sample of rows, where the sample shows
+// that most would go, and keeps the hull of the rest only when it is
+// certified to be the hull of all (hull_vertices_beside()); otherwise it
+// builds the hull of every point. Either way the result is the one above.
 std::vector<int32_t> hull_vertices(std::span<const Point> points);
+
+// The hull of every point, never filtered: what hull_vertices() gives, for
+// the benchmarks that weigh the filter.
+std::vector<int32_t> hull_vertices_unfiltered(std::span<const Point> points);
+
+// The filtered path alone, whatever the table's size: the hull when the
+// filter is worth trying and its result is certified; nothing otherwise
+// (also for fewer than 2 points). For tests and fuzzers: hull_vertices()
+// decides when to take it. The failures are those of hull_vertices().
+std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point> points);
 
 // The hull of a table from which rows holding points strictly inside
 // `left_out` were taken out, when it is sure to be the one hull_vertices()

@@ -17,6 +17,7 @@
 
 #include "geometry/hull.h"
 #include "geometry/inner_box.h"
+#include "geometry/leave_out.h"
 #include "geometry/point.h"
 #include "worksheet/cell_reader.h"
 #include "worksheet/point_table.h"
@@ -40,7 +41,8 @@ struct OneThread {
 };
 
 // A box inside the hull of rows spread evenly over the table, from those
-// that hold plain numbers (reading them converts nothing and cannot fail).
+// that hold plain numbers (reading them converts nothing and cannot fail);
+// none where leaving out the points inside it is not worth it.
 template <BulkCellReader Points>
 std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
   std::array<Point, sampled_rows> sample;
@@ -51,7 +53,10 @@ std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
     const std::optional<double> y = cells.plain_number(row, 2);
     if (x && y) sample[taken++] = {*x, *y};
   }
-  return box_inside(std::span<const Point>(sample.data(), taken));
+  const std::span<const Point> sampled(sample.data(), taken);
+  const std::optional<Box> box = box_inside(sampled);
+  if (!box || !worth_leaving_out(sampled, *box)) return std::nullopt;
+  return box;
 }
 
 // Rows first..last of a table of `rows`, those kept written from `into` on.

@@ -1,11 +1,13 @@
 // The hull of a table whose points inside a box were left out: whenever
 // hull_vertices_beside() answers, its vertices are those of the whole table,
 // bit for bit and in order; the box a sample suggests is accepted on the
-// kinds of tables it is made for.
+// kinds of tables it is made for. And the builder's own filter: whatever path
+// hull_vertices() takes, its rows are the plain quickhull's.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -16,6 +18,7 @@
 #include "geometry/hull.h"
 #include "geometry/inner_box.h"
 #include "tests/common/bits.h"
+#include "tests/geometry/plain_quickhull.h"
 
 namespace quorvel {
 namespace {
@@ -103,7 +106,7 @@ std::vector<Point> kept_beside(const std::vector<Point>& points, const Box& box)
 // Whether the answer for the kept rows is the whole table's (or undecided).
 // True when it answered.
 bool check_beside(const std::vector<Point>& points, const Box& box, const std::string& label) {
-  const Outcome whole = outcome_of(points, [&] { return std::optional(hull_vertices(points)); });
+  const Outcome whole = outcome_of(points, [&] { return std::optional(plain::plain_quickhull(points)); });
   const std::vector<Point> kept = kept_beside(points, box);
   const Outcome beside = outcome_of(kept, [&] { return hull_vertices_beside(kept, box); });
   if (beside.failure == "undecided") return false;
@@ -197,6 +200,89 @@ TEST(HullBesideTest, TooManyVerticesFailsAsTheWholeTable) {
     points.push_back({radius * std::cos(angle), radius * std::sin(angle)});
   }
   EXPECT_TRUE(check_beside(points, Box{-0.6, 0.6, -0.6, 0.6}, "200-gon"));
+}
+
+// Rows of the plain quickhull, or its failure.
+std::optional<std::vector<int32_t>> plain_rows(const std::vector<Point>& points, Failure& failure) {
+  try {
+    return plain::plain_quickhull(points);
+  } catch (const GeometryError& e) {
+    failure = e.failure();
+    return std::nullopt;
+  }
+}
+
+// hull_vertices() and its filtered path alone give the plain quickhull's
+// rows and failures; `filter_answers`: the filtered path must answer.
+void expect_plain_rows(const std::vector<Point>& points, const std::string& label, bool filter_answers) {
+  Failure expected_failure = Failure::NoPoints;
+  const std::optional<std::vector<int32_t>> expected = plain_rows(points, expected_failure);
+  try {
+    EXPECT_EQ(std::optional(hull_vertices(points)), expected) << label;
+  } catch (const GeometryError& e) {
+    EXPECT_FALSE(expected) << label;
+    EXPECT_EQ(e.failure(), expected_failure) << label;
+  }
+  try {
+    const std::optional<std::vector<int32_t>> filtered = hull_vertices_filtered(points);
+    if (filter_answers) {
+      EXPECT_TRUE(filtered) << label;
+    }
+    if (filtered) {
+      EXPECT_EQ(filtered, expected) << label;
+    }
+  } catch (const GeometryError& e) {
+    EXPECT_FALSE(expected) << label;
+    EXPECT_EQ(e.failure(), expected_failure) << label;
+  }
+}
+
+TEST(HullFilterTest, EveryTableGivesThePlainQuickhullsRows) {
+  for (const TableCase& c : table_cases) {
+    for (const double scale : {1.0, -3.0, 0x1p-400, 0x1p+400, 0x1p-1000, 0x1p+900}) {
+      for (const int32_t n : {4095, 4096, 50000}) {
+        const std::vector<Point> points = make_points(c.kind, n, scale, 23);
+        const std::string label = std::string(c.name) + " scale 2^" + std::to_string(std::ilogb(scale)) +
+                                  ", " + std::to_string(n) + " points";
+        // Where most points lie well inside, the filter is taken and holds.
+        const bool spread = c.kind == Kind::square || c.kind == Kind::gaussian;
+        expect_plain_rows(points, label, spread && std::abs(std::ilogb(scale)) < 500);
+      }
+    }
+  }
+}
+
+// Tables the filter must refuse or see through: every point near a
+// 120-gon's edges, hulls of 128 vertices and of 129, points at infinity and
+// NaN among spread ones, the extreme rows first or last.
+TEST(HullFilterTest, HardTablesGiveThePlainQuickhullsRows) {
+  std::mt19937_64 rng(41);
+  std::vector<Point> near_edges;
+  for (int32_t k = 0; k < 20000; ++k) {
+    const int32_t edge = k % 120;
+    const double a = 2 * std::numbers::pi * edge / 120, b = 2 * std::numbers::pi * (edge + 1) / 120;
+    const double t = unit(rng), inward = 1 - 1e-9 * unit(rng);
+    near_edges.push_back({inward * ((1 - t) * std::cos(a) + t * std::cos(b)),
+                          inward * ((1 - t) * std::sin(a) + t * std::sin(b))});
+  }
+  expect_plain_rows(near_edges, "near a 120-gon's edges", false);
+  for (const int32_t vertices : {128, 129}) {
+    std::vector<Point> polygon = make_points(Kind::square, 20000, 0.5, 3);
+    for (int32_t v = 0; v < vertices; ++v) {
+      const double a = 2 * std::numbers::pi * v / vertices;
+      polygon[static_cast<size_t>(v) * 97] = {0.5 + std::cos(a), 0.5 + std::sin(a)};
+    }
+    expect_plain_rows(polygon, std::to_string(vertices) + "-gon around a square", false);
+  }
+  std::vector<Point> odd = make_points(Kind::gaussian, 20000, 1, 9);
+  odd[77] = {std::numeric_limits<double>::infinity(), 0};
+  odd[5000] = {std::nan(""), 1};
+  odd[9000] = {0, -std::numeric_limits<double>::infinity()};
+  expect_plain_rows(odd, "infinities and NaN", false);
+  std::vector<Point> ends = make_points(Kind::square, 20000, 1, 5);
+  ends.front() = {-1, 0.5};
+  ends.back() = {2, 0.5};
+  expect_plain_rows(ends, "extremes in the first and last rows", false);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// Leaving the points strictly inside a box out of a table, in one pass
+// without branches: which points stay cannot be predicted, so a branch on
+// it would fail about as often as a point stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "geometry/inner_box.h"
+#include "geometry/kept_memory.h"
+#include "geometry/point.h"
+
+namespace quorvel {
+
+// Whether leaving the points inside `box` out of a table is worth a pass,
+// judged from a sample of its rows: only where at most a quarter of the
+// sample stays beside the box. Where more stay (the hull's edges crowded),
+// the pass and the certification cost more than they save.
+bool worth_leaving_out(std::span<const Point> sample, const Box& box) noexcept;
+
+// The rows that stay beside the box (kept_beside()), in row order: their
+// points and, for each, its row number in the whole table.
+class KeptRows {
+ public:
+  std::span<const Point> points() const noexcept { return {points_, count_}; }
+  // The row of the whole table that kept row `row` (both counted from 1) is.
+  int32_t whole_row(int32_t row) const noexcept { return rows_[row - 1]; }
+
+ private:
+  friend std::optional<KeptRows> rows_beside(std::span<const Point>, const Box&, size_t) noexcept;
+  MemoryLease memory_;
+  Point* points_ = nullptr;
+  int32_t* rows_ = nullptr;
+  size_t count_ = 0;
+};
+
+// The rows of `points` beside `box`; nothing when more than `most_kept` of
+// them stay (the pass stops soon after it knows) or their memory cannot be
+// had. The table holds at least 2 and fewer than 2^31 rows.
+std::optional<KeptRows> rows_beside(std::span<const Point> points, const Box& box, size_t most_kept) noexcept;
+
+}  // namespace quorvel
