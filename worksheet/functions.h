@@ -14,18 +14,20 @@
 // |-----------------------|---------------------------------------------------|---------------------------------------|
 // | cell by cell          | always possible; selections, small tables, cells  | the rules read each cell once, in row |
 // |                       | only the host can read (a Range without a block)  | order, so the same cell fails first   |
-// | box filter            | a BulkCellReader, no selection, from              | most points of a large table lie well |
-// |                       | least_rows_to_leave_out rows                      | inside the hull: fewer to sort        |
+// | box filter as read    | a BulkCellReader, no selection, from              | most points of a large table lie well |
+// |                       | least_rows_to_leave_out rows, where the sample    | inside the hull: fewer to keep and to |
+// |                       | shows most points inside (worth_leaving_out())    | sort; tested as the builder tests it  |
 // | shared reading        | the box filter, from least_rows_to_share rows,    | the reading is bound by memory: two   |
 // |                       | a front-end with threads (Concurrency)            | threads read the rows in half the time|
 //
-// The COM add-in reads its arrays and Range blocks cell by cell, copying
-// doubles in memory straight, and from 65,536 rows of an array makes the
-// selection table it writes back on a thread of its own meanwhile
-// (worksheet/ole/functions.cpp): that table must reach the caller's
-// variable before any cell's object is asked for its value, so its reading
-// stays its own. The box filter is not taken there: where the hull's edges
-// are crowded it costs more than it saves (bench/README.md, the circle set).
+// Every other table's hull is built by hull_vertices(), which leaves out the
+// points inside such a box by itself where that is worth it (geometry/
+// hull.h): the tool's, the selections', and the COM add-in's, which reads
+// its arrays and Range blocks cell by cell, copying doubles in memory
+// straight, and from 65,536 rows of an array makes the selection table it
+// writes back on a thread of its own meanwhile (worksheet/ole/functions.cpp):
+// that table must reach the caller's variable before any cell's object is
+// asked for its value, so its reading stays its own.
 #pragma once
 
 #include <algorithm>
