@@ -33,9 +33,11 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 }
 
 // From this many points on, the points inside a box found from a sample are
-// left out before the quickhull: below it the sample and the pass cost more
-// than they save (bench/README.md).
-constexpr size_t least_points_to_filter = 4096;
+// left out before the quickhull. The sample and its box cost about 12 us,
+// about what the quickhull of 3,000 points takes: below this size, on a
+// table where the filter is not worth it (the circle set of bench/), they
+// cost more than 4 % (bench/README.md).
+constexpr size_t least_points_to_filter = 65536;
 // The filter pays only where it leaves out most points: it is tried only
 // where the sample says so (worth_leaving_out()), and it stops where the pass
 // finds more than 3/8 of the rows staying.

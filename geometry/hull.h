@@ -36,7 +36,7 @@ namespace quorvel {
 inline constexpr int32_t max_hull_vertices = 128;
 
 //
-// From a few thousand points on, the builder first leaves out the points
+// From 65,536 points on, the builder first leaves out the points
 // strictly inside a box found from a sample of rows, where the sample shows
 // that most would go, and keeps the hull of the rest only when it is
 // certified to be the hull of all (hull_vertices_beside()); otherwise it

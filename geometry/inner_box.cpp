@@ -14,8 +14,24 @@ double turn(const Point& o, const Point& a, const Point& b) {
   return side_value(o.x, o.y, a.x - o.x, a.y - o.y, b.x, b.y);
 }
 
+// The points not strictly inside the quadrilateral of the leftmost, lowest,
+// rightmost and highest point: only they can be hull vertices, and sorting
+// them alone costs a fraction of sorting the whole sample.
+std::vector<Point> outside_the_extremes(std::vector<Point> points) {
+  const auto by = [&](auto less) { return *std::min_element(points.begin(), points.end(), less); };
+  const Point left = by([](const Point& a, const Point& b) { return a.x < b.x; });
+  const Point low = by([](const Point& a, const Point& b) { return a.y < b.y; });
+  const Point right = by([](const Point& a, const Point& b) { return a.x > b.x; });
+  const Point high = by([](const Point& a, const Point& b) { return a.y > b.y; });
+  std::erase_if(points, [&](const Point& p) {
+    return turn(left, low, p) > 0 && turn(low, right, p) > 0 && turn(right, high, p) > 0 && turn(high, left, p) > 0;
+  });
+  return points;
+}
+
 // The hull counter-clockwise, collinear points dropped (the monotone chain).
 std::vector<Point> counter_clockwise_hull(std::vector<Point> points) {
+  points = outside_the_extremes(std::move(points));
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   std::vector<Point> hull(2 * points.size());

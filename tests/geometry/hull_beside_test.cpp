@@ -240,7 +240,7 @@ void expect_plain_rows(const std::vector<Point>& points, const std::string& labe
 TEST(HullFilterTest, EveryTableGivesThePlainQuickhullsRows) {
   for (const TableCase& c : table_cases) {
     for (const double scale : {1.0, -3.0, 0x1p-400, 0x1p+400, 0x1p-1000, 0x1p+900}) {
-      for (const int32_t n : {4095, 4096, 50000}) {
+      for (const int32_t n : {4096, 65535, 65536}) {
         const std::vector<Point> points = make_points(c.kind, n, scale, 23);
         const std::string label = std::string(c.name) + " scale 2^" + std::to_string(std::ilogb(scale)) +
                                   ", " + std::to_string(n) + " points";
