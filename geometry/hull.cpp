@@ -1,6 +1,5 @@
 #include "geometry/hull.h"
 
-#include <algorithm>
 #include <array>
 
 #include "geometry/error.h"
@@ -39,7 +38,7 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 // cost more than 4 % (bench/README.md).
 constexpr size_t least_points_to_filter = 65536;
 // The filter pays only where it leaves out most points: it is tried only
-// where the sample says so (worth_leaving_out()), and it stops where the pass
+// where the sample says so (box_to_leave_out()), and it stops where the pass
 // finds more than 3/8 of the rows staying.
 constexpr size_t most_kept_eighths = 3;
 
@@ -54,9 +53,8 @@ std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point
   const auto n = static_cast<int32_t>(points.size());
   std::array<Point, sampled_rows> sample;
   for (int32_t k = 0; k < sampled_rows; ++k) sample[static_cast<size_t>(k)] = points[sampled_row(k, n) - 1];
-  const std::optional<Box> box = box_inside(sample);
+  const std::optional<Box> box = box_to_leave_out(sample);
   if (!box) return std::nullopt;
-  if (!worth_leaving_out(sample, *box)) return std::nullopt;
   const std::optional<KeptRows> kept = rows_beside(points, *box, points.size() / 8 * most_kept_eighths);
   if (!kept) return std::nullopt;
   std::optional<std::vector<int32_t>> rows = hull_vertices_beside(kept->points(), *box);

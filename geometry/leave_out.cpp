@@ -16,9 +16,12 @@ constexpr size_t rows_between_checks = size_t{1} << 16;
 
 }  // namespace
 
-bool worth_leaving_out(std::span<const Point> sample, const Box& box) noexcept {
-  const auto kept = std::count_if(sample.begin(), sample.end(), [&](const Point& p) { return !strictly_inside(box, p); });
-  return static_cast<size_t>(kept) * 4 <= sample.size();
+std::optional<Box> box_to_leave_out(std::span<const Point> sample) {
+  const std::optional<Box> box = box_inside(sample);
+  if (!box) return std::nullopt;
+  const auto kept = std::count_if(sample.begin(), sample.end(), [&](const Point& p) { return !strictly_inside(*box, p); });
+  if (static_cast<size_t>(kept) * 4 > sample.size()) return std::nullopt;
+  return box;
 }
 
 std::optional<KeptRows> rows_beside(std::span<const Point> points, const Box& box, size_t most_kept) noexcept {

@@ -14,11 +14,11 @@
 
 namespace quorvel {
 
-// Whether leaving the points inside `box` out of a table is worth a pass,
-// judged from a sample of its rows: only where at most a quarter of the
-// sample stays beside the box. Where more stay (the hull's edges crowded),
-// the pass and the certification cost more than they save.
-bool worth_leaving_out(std::span<const Point> sample, const Box& box) noexcept;
+// The box inside the hull of a sample of a table's rows (box_inside()), when
+// leaving the table's points inside it out is worth a pass: only where at
+// most a quarter of the sample stays beside it. Where more stay (the hull's
+// edges crowded), the pass and the certification cost more than they save.
+std::optional<Box> box_to_leave_out(std::span<const Point> sample);
 
 // The rows that stay beside the box (kept_beside()), in row order: their
 // points and, for each, its row number in the whole table.

@@ -16,7 +16,7 @@
 // |                       | only the host can read (a Range without a block)  | order, so the same cell fails first   |
 // | box filter as read    | a BulkCellReader, no selection, from              | most points of a large table lie well |
 // |                       | least_rows_to_leave_out rows, where the sample    | inside the hull: fewer to keep and to |
-// |                       | shows most points inside (worth_leaving_out())    | sort; tested as the builder tests it  |
+// |                       | shows most points inside (box_to_leave_out())     | sort; tested as the builder tests it  |
 // | shared reading        | the box filter, from least_rows_to_share rows,    | the reading is bound by memory: two   |
 // |                       | a front-end with threads (Concurrency)            | threads read the rows in half the time|
 //
@@ -95,7 +95,8 @@ PointTable selected_points(Points& cells, int32_t rows, Flags& flags) {
 // least_rows_to_leave_out rows on, the points well inside the hull are left
 // out as the cells are read, and the hull of the rest is taken when it is
 // sure to be the hull of all (hull_vertices_beside()); when it is not, the
-// whole table is read again.
+// whole table is read again and its hull built without the builder's own
+// filter, which would mostly try the same sample's box again.
 template <class Table, class Limit, class Concurrency, BulkCellReader Points>
 std::optional<Table> quorvel_of_all(Points& cells, int32_t rows, const Cell& order, const Cell& ratio,
                                           const HostRules& rules) {
@@ -109,7 +110,9 @@ std::optional<Table> quorvel_of_all(Points& cells, int32_t rows, const Cell& ord
         return outline_of_hull<Table, Limit>(kept, *hull, order, ratio, rules);
     }  // the table goes before the whole one is made
   }
-  return outline_of_points<Table, Limit>(all_points(cells, rows).span(), order, ratio, rules);
+  const PointTable points = all_points(cells, rows);
+  const std::vector<int32_t> hull = allocating([&] { return hull_vertices_unfiltered(points.span()); });
+  return outline_of_hull<Table, Limit>(points.span(), hull, order, ratio, rules);
 }
 
 // =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]) on `rows`

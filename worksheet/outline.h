@@ -25,7 +25,6 @@
 #include "worksheet/cell_ops.h"
 #include "worksheet/cell_rules.h"
 #include "worksheet/error.h"
-#include "worksheet/error.h"
 #include "worksheet/host_failure.h"
 
 namespace quorvel::worksheet {

@@ -53,10 +53,7 @@ std::optional<Box> inner_box_of(const Points& cells, int32_t rows) {
     const std::optional<double> y = cells.plain_number(row, 2);
     if (x && y) sample[taken++] = {*x, *y};
   }
-  const std::span<const Point> sampled(sample.data(), taken);
-  const std::optional<Box> box = box_inside(sampled);
-  if (!box || !worth_leaving_out(sampled, *box)) return std::nullopt;
-  return box;
+  return box_to_leave_out(std::span<const Point>(sample.data(), taken));
 }
 
 // Rows first..last of a table of `rows`, those kept written from `into` on.

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "worksheet/ole/automation_names.h"
+#include "worksheet/ole/variant_table.h"
 
 namespace quorvel::worksheet {
 
@@ -33,7 +34,7 @@ namespace quorvel::worksheet {
 // before it is made, as making the array would; the XLL's results fail
 // where the COM add-in's do.
 struct SafeArrayLimit {
-  static bool too_large(int32_t rows) noexcept { return rows >= 1 && !SafeArray::fits(VT_VARIANT, {1, rows}, {1, 2}); }
+  static bool too_large(int32_t rows) noexcept { return VariantTable::too_large(rows); }
 };
 
 // =Quorvel(xyRangeArray, [condRangeVector], [order], [ratio]): the convex
