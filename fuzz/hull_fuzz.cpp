@@ -3,8 +3,8 @@
 // doubles, infinities and NaN included. Every result must agree with the
 // plain quickhull row for row; on small-integer sets, whose side values are
 // exact, it must also be a convex hull of the points. Then the points
-// strictly inside a box (the one box_inside() suggests, and one spanned by
-// the first two points) are left out: where the hull of the rest answers,
+// strictly inside boxes (the one box_inside() suggests, one spanned by the
+// first two points, and the cross of the two) are left out: where the hull of the rest answers,
 // it must be the whole table's, vertex for vertex, bit for bit. And the
 // builder's own filter, taken whatever the size: where it answers, its rows
 // are the plain quickhull's.
@@ -113,7 +113,7 @@ void check_convex_hull(const std::vector<Point>& points, const std::vector<int32
 bool same_bits(const Point& a, const Point& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void check_beside(const std::vector<Point>& points, const std::optional<std::vector<int32_t>>& whole,
-                  const quorvel::Box& box) {
+                  const quorvel::Boxes& box) {
   std::vector<Point> kept;
   for (size_t i = 0; i < points.size(); ++i) {
     if (quorvel::kept_beside(box, static_cast<int64_t>(i) + 1, static_cast<int64_t>(points.size()), points[i]))
@@ -151,10 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plain) fail("the filtered hull failed where the plain quickhull did not");
   }
   if (input.points.size() >= 2) {
-    if (const auto box = quorvel::box_inside(input.points)) check_beside(input.points, rows, *box);
     const Point& a = input.points[0];
     const Point& b = input.points[1];
-    check_beside(input.points, rows, {std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y)});
+    const quorvel::Box spanned{std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y)};
+    check_beside(input.points, rows, spanned);
+    if (const auto box = quorvel::box_inside(input.points)) {
+      check_beside(input.points, rows, *box);
+      check_beside(input.points, rows, quorvel::Boxes(*box, spanned));
+    }
   }
   if (!rows) {
     if (input.points.empty()) return 0;

@@ -1,6 +1,8 @@
 #include "geometry/hull.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "geometry/error.h"
 #include "geometry/inner_box.h"
@@ -31,33 +33,41 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
   });
 }
 
-// From this many points on, the points inside a box found from a sample are
-// left out before the quickhull. The sample and its box cost about 12 us,
-// about what the quickhull of 3,000 points takes: below this size, on a
-// table where the filter is not worth it (the circle set of bench/), they
-// cost more than 4 % (bench/README.md).
+// From this many points on, the points inside boxes found from a sample
+// are left out before the quickhull. The sample and its boxes cost about
+// 12 us, about what the quickhull of 3,000 points takes: below this size,
+// on a table where the filter is not worth it (the circle set of bench/),
+// they cost more than 4 % (bench/README.md).
 constexpr size_t least_points_to_filter = 65536;
 // The filter pays only where it leaves out most points: it is tried only
-// where the sample says so (box_to_leave_out()), and it stops where the pass
-// finds more than 3/8 of the rows staying.
+// where the sample says so (boxes_to_leave_out()), and it stops where the
+// pass finds more than 3/8 of the rows staying.
 constexpr size_t most_kept_eighths = 3;
+
+// How many rows the sample takes: 1,024, and one in 256 of a larger table,
+// up to 8,192. A larger sample reaches nearer the table's hull, so its boxes
+// leave out more; at one row in 256 its cost stays near 2 % of the pass.
+int32_t sample_size(size_t rows) {
+  return static_cast<int32_t>(std::clamp<size_t>(rows / 256, sampled_rows, 8 * sampled_rows));
+}
 
 }  // namespace
 
-// The hull of the table from the rows that stay beside a box inside the hull
+// The hull of the table from the rows that stay beside boxes inside the hull
 // of a sample, when the certification says it is the whole table's; nothing
 // when the filter is not worth trying or the certification cannot say so.
 std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point> points) {
   if (points.size() < 2) return std::nullopt;
   quickhull::check_size(points);
   const auto n = static_cast<int32_t>(points.size());
-  std::array<Point, sampled_rows> sample;
-  for (int32_t k = 0; k < sampled_rows; ++k) sample[static_cast<size_t>(k)] = points[sampled_row(k, n) - 1];
-  const std::optional<Box> box = box_to_leave_out(sample);
-  if (!box) return std::nullopt;
-  const std::optional<KeptRows> kept = rows_beside(points, *box, points.size() / 8 * most_kept_eighths);
+  const int32_t count = sample_size(points.size());
+  std::vector<Point> sample = allocating([&] { return std::vector<Point>(static_cast<size_t>(count)); });
+  for (int32_t k = 0; k < count; ++k) sample[static_cast<size_t>(k)] = points[sampled_row(k, n, count) - 1];
+  const std::optional<Boxes> boxes = boxes_to_leave_out(sample);
+  if (!boxes) return std::nullopt;
+  const std::optional<KeptRows> kept = rows_beside(points, *boxes, points.size() / 8 * most_kept_eighths);
   if (!kept) return std::nullopt;
-  std::optional<std::vector<int32_t>> rows = hull_vertices_beside(kept->points(), *box);
+  std::optional<std::vector<int32_t>> rows = hull_vertices_beside(kept->points(), *boxes);
   if (rows) {
     for (int32_t& row : *rows) row = kept->whole_row(row);
   }
@@ -74,8 +84,9 @@ std::vector<int32_t> hull(std::span<const Point> points, bool filter) {
   // the equality tests of the single-column case, and the row would be
   // listed as both the leftmost and the rightmost point.
   if (points.size() == 1) return allocating([] { return std::vector<int32_t>{1}; });
-  const Extremes by_x = find_extremes(points, [](const Point& p) { return p.x; });
-  if (by_x.high == by_x.low) return single_column(points);
+  // Tried before the extremes are looked for: the filtered quickhull finds
+  // those of the rows it keeps, which are the whole table's when it is
+  // certified, so a pass over every row is saved.
   if (filter && points.size() >= least_points_to_filter) {
     try {
       if (std::optional<std::vector<int32_t>> rows = hull_vertices_filtered(points)) return std::move(*rows);
@@ -85,6 +96,8 @@ std::vector<int32_t> hull(std::span<const Point> points, bool filter) {
       if (e.failure() != Failure::MemoryExhausted) throw;
     }
   }
+  const Extremes by_x = find_extremes(points, [](const Point& p) { return p.x; });
+  if (by_x.high == by_x.low) return single_column(points);
   const NoCertificate none;
   return *quickhull::Quickhull<NoCertificate>(points, none).run(by_x);
 }

@@ -37,10 +37,11 @@ inline constexpr int32_t max_hull_vertices = 128;
 
 //
 // From 65,536 points on, the builder first leaves out the points
-// strictly inside a box found from a sample of rows, where the sample shows
-// that most would go, and keeps the hull of the rest only when it is
-// certified to be the hull of all (hull_vertices_beside()); otherwise it
-// builds the hull of every point. Either way the result is the one above.
+// strictly inside one box or a cross of two found from a sample of rows,
+// where the sample shows that most would go, and keeps the hull of the rest
+// only when it is certified to be the hull of all (hull_vertices_beside());
+// otherwise it builds the hull of every point. Either way the result is the
+// one above.
 std::vector<int32_t> hull_vertices(std::span<const Point> points);
 
 // The hull of every point, never filtered: what hull_vertices() gives, for
@@ -54,7 +55,7 @@ std::vector<int32_t> hull_vertices_unfiltered(std::span<const Point> points);
 std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point> points);
 
 // The hull of a table from which rows holding points strictly inside
-// `left_out` were taken out, when it is sure to be the one hull_vertices()
+// one of the boxes of `left_out` were taken out, when it is sure to be the one hull_vertices()
 // gives for the whole table: the same vertices in the same order, as rows of
 // `kept`. Nothing when a point taken out might have changed it: the caller
 // then builds the hull of the whole table. The rows kept stay in their
@@ -62,6 +63,6 @@ std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point
 // (the tie rules of the leftmost point read them): kept_beside() says which
 // rows stay. The failures are those of
 // hull_vertices().
-std::optional<std::vector<int32_t>> hull_vertices_beside(std::span<const Point> kept, const Box& left_out);
+std::optional<std::vector<int32_t>> hull_vertices_beside(std::span<const Point> kept, const Boxes& left_out);
 
 }  // namespace quorvel

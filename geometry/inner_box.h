@@ -1,12 +1,14 @@
-// A box well inside the hull of a few points spread over a table, so that
-// the points of the table strictly inside it can be left out before the
+// Boxes well inside the hull of a few points spread over a table, so that
+// the points of the table strictly inside them can be left out before the
 // hull is built (hull_vertices_beside() in hull.h decides whether that was
 // sound; nothing here needs to be exact).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "geometry/point.h"
 
@@ -18,29 +20,67 @@ struct Box {
   double x_low, x_high, y_low, y_high;
 };
 
+// Written with & and | rather than && and ||, here and below, so that the
+// test has no branches: which points are inside cannot be predicted.
 inline bool strictly_inside(const Box& box, const Point& p) {
-  return box.x_low < p.x && p.x < box.x_high && box.y_low < p.y && p.y < box.y_high;
+  return (box.x_low < p.x) & (p.x < box.x_high) & (box.y_low < p.y) & (p.y < box.y_high);
+}
+
+// The points left out: those strictly inside one box, or inside either of
+// two that cross, a wide one and a tall one, which together fill more of a
+// round hull than any one box can.
+struct Boxes {
+  std::array<Box, 2> box{};
+  int count = 0;
+
+  Boxes() = default;
+  Boxes(const Box& one) : box{one, one}, count(1) {}  // NOLINT: one box is a set of boxes
+  Boxes(const Box& wide, const Box& tall) : box{wide, tall}, count(2) {}
+
+  std::span<const Box> all() const { return {box.data(), static_cast<size_t>(count)}; }
+};
+
+inline bool strictly_inside(const Boxes& boxes, const Point& p) {
+  return strictly_inside(boxes.box[0], p) | ((boxes.count == 2) & strictly_inside(boxes.box[1], p));
 }
 
 // Whether row `row` (counted from 1) of a table of `rows` stays when the
-// points inside the box are left out: unless it is strictly inside; row 1
+// points inside the boxes are left out: unless it is strictly inside; row 1
 // and the last row always (the leftmost point's tie rules read them).
-inline bool kept_beside(const Box& box, int64_t row, int64_t rows, const Point& p) {
-  return !strictly_inside(box, p) || row == 1 || row == rows;
+inline bool kept_beside(const Boxes& boxes, int64_t row, int64_t rows, const Point& p) {
+  return !strictly_inside(boxes, p) | (row == 1) | (row == rows);
 }
 
-// The rows a box is looked for in: sampled_rows rows spread evenly over a
-// table of `rows` (at least 2), from row 1 to the last; the k-th of them,
-// k from 0, counted from 1.
+// The rows boxes are looked for in: `count` rows (at least 2) spread evenly
+// over a table of `rows` (at least 2), from row 1 to the last; the k-th of
+// them, k from 0, counted from 1. A reader samples sampled_rows rows; the
+// builder more of a larger table (hull.cpp), where a tighter box saves
+// more than the sample costs.
 inline constexpr int32_t sampled_rows = 1024;
-inline int32_t sampled_row(int32_t k, int32_t rows) {
-  return 1 + static_cast<int32_t>(int64_t{k} * (rows - 1) / (sampled_rows - 1));
+inline int32_t sampled_row(int32_t k, int32_t rows, int32_t count = sampled_rows) {
+  return 1 + static_cast<int32_t>(int64_t{k} * (rows - 1) / (count - 1));
 }
 
-// The largest box, centred on the points' mean and shaped like their
-// bounding box, that fits inside their hull, shrunk a little; nothing when
-// their hull has no inside (fewer than three points off one line) or a
-// coordinate is not finite.
+// Where to look for the boxes: the sample's mean, the half sides of its
+// bounding box, and its hull measured from the mean in those half sides
+// (counter-clockwise); nothing when the hull has no inside (fewer than three
+// points off one line) or a coordinate is not finite, and nothing when more
+// than `most_to_sort` points lie outside the polygon of the sample's
+// extremes in eight directions: the hull's edges are then crowded, and
+// sorting them costs more than boxes inside would save.
+struct SampleHull {
+  Point mean;
+  double half_width, half_height;
+  std::vector<Point> hull;
+};
+std::optional<SampleHull> sample_hull(std::span<const Point> sample, size_t most_to_sort);
+
+// The largest box centred on the mean whose half sides are in the ratio
+// width : height of the bounding box's, that fits inside the hull, shrunk a
+// little; nothing when none fits.
+std::optional<Box> box_inside(const SampleHull& sample, double width, double height);
+
+// The box shaped like the bounding box (width = height = 1 above).
 std::optional<Box> box_inside(std::span<const Point> sample);
 
 }  // namespace quorvel

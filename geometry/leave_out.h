@@ -14,13 +14,15 @@
 
 namespace quorvel {
 
-// The box inside the hull of a sample of a table's rows (box_inside()), when
-// leaving the table's points inside it out is worth a pass: only where at
-// most a quarter of the sample stays beside it. Where more stay (the hull's
-// edges crowded), the pass and the certification cost more than they save.
-std::optional<Box> box_to_leave_out(std::span<const Point> sample);
+// The boxes inside the hull of a sample of a table's rows whose points are
+// worth leaving out of the table in a pass: one box, or a cross where it
+// leaves out enough more to pay for its second test; nothing where the pass
+// and the certification would cost more than they save (the hull's edges
+// crowded, so that most points stay). The choice is made here, from the
+// sample's points beside each (leave_out.cpp).
+std::optional<Boxes> boxes_to_leave_out(std::span<const Point> sample);
 
-// The rows that stay beside the box (kept_beside()), in row order: their
+// The rows that stay beside the boxes (kept_beside()), in row order: their
 // points and, for each, its row number in the whole table.
 class KeptRows {
  public:
@@ -29,16 +31,17 @@ class KeptRows {
   int32_t whole_row(int32_t row) const noexcept { return rows_[row - 1]; }
 
  private:
-  friend std::optional<KeptRows> rows_beside(std::span<const Point>, const Box&, size_t) noexcept;
+  template <int>
+  friend std::optional<KeptRows> rows_beside_boxes(std::span<const Point>, const Boxes&, size_t) noexcept;
   MemoryLease memory_;
   Point* points_ = nullptr;
   int32_t* rows_ = nullptr;
   size_t count_ = 0;
 };
 
-// The rows of `points` beside `box`; nothing when more than `most_kept` of
+// The rows of `points` beside `boxes`; nothing when more than `most_kept` of
 // them stay (the pass stops soon after it knows) or their memory cannot be
 // had. The table holds at least 2 and fewer than 2^31 rows.
-std::optional<KeptRows> rows_beside(std::span<const Point> points, const Box& box, size_t most_kept) noexcept;
+std::optional<KeptRows> rows_beside(std::span<const Point> points, const Boxes& boxes, size_t most_kept) noexcept;
 
 }  // namespace quorvel

@@ -14,14 +14,14 @@
 // |-----------------------|---------------------------------------------------|---------------------------------------|
 // | cell by cell          | always possible; selections, small tables, cells  | the rules read each cell once, in row |
 // |                       | only the host can read (a Range without a block)  | order, so the same cell fails first   |
-// | box filter as read    | a BulkCellReader, no selection, from              | most points of a large table lie well |
+// | boxes left out, read  | a BulkCellReader, no selection, from              | most points of a large table lie well |
 // |                       | least_rows_to_leave_out rows, where the sample    | inside the hull: fewer to keep and to |
-// |                       | shows most points inside (box_to_leave_out())     | sort; tested as the builder tests it  |
-// | shared reading        | the box filter, from least_rows_to_share rows,    | the reading is bound by memory: two   |
+// |                       | shows most points inside (boxes_to_leave_out())   | sort; tested as the builder tests it  |
+// | shared reading        | the boxes left out, from least_rows_to_share rows,    | the reading is bound by memory: two   |
 // |                       | a front-end with threads (Concurrency)            | threads read the rows in half the time|
 //
 // Every other table's hull is built by hull_vertices(), which leaves out the
-// points inside such a box by itself where that is worth it (geometry/
+// points inside such boxes by itself where that is worth it (geometry/
 // hull.h): the tool's, the selections', and the COM add-in's, which reads
 // its arrays and Range blocks cell by cell, copying doubles in memory
 // straight, and from 65,536 rows of an array makes the selection table it
@@ -96,17 +96,17 @@ PointTable selected_points(Points& cells, int32_t rows, Flags& flags) {
 // out as the cells are read, and the hull of the rest is taken when it is
 // sure to be the hull of all (hull_vertices_beside()); when it is not, the
 // whole table is read again and its hull built without the builder's own
-// filter, which would mostly try the same sample's box again.
+// filter, which would mostly try the same sample's boxes again.
 template <class Table, class Limit, class Concurrency, BulkCellReader Points>
 std::optional<Table> quorvel_of_all(Points& cells, int32_t rows, const Cell& order, const Cell& ratio,
                                           const HostRules& rules) {
   if (rows >= least_rows_to_leave_out) {
-    if (const std::optional<Box> box = inner_box_of(cells, rows)) {
+    if (const std::optional<Boxes> boxes = boxes_of(cells, rows)) {
       PointTable points = allocating([&] { return PointTable(rows); });
       const int32_t kept_rows =
-          points_beside<Concurrency>(cells, rows, *box, rows >= least_rows_to_share, points);
+          points_beside<Concurrency>(cells, rows, *boxes, rows >= least_rows_to_share, points);
       const std::span<const Point> kept = points.span().first(static_cast<size_t>(kept_rows));
-      if (const auto hull = allocating([&] { return hull_vertices_beside(kept, *box); }))
+      if (const auto hull = allocating([&] { return hull_vertices_beside(kept, *boxes); }))
         return outline_of_hull<Table, Limit>(kept, *hull, order, ratio, rules);
     }  // the table goes before the whole one is made
   }

@@ -17,6 +17,7 @@
 #include "geometry/error.h"
 #include "geometry/hull.h"
 #include "geometry/inner_box.h"
+#include "geometry/leave_out.h"
 #include "tests/common/bits.h"
 #include "tests/geometry/plain_quickhull.h"
 
@@ -30,7 +31,7 @@ double normal(std::mt19937_64& rng) {
 }
 
 // The kinds of tables: `scale` multiplies every coordinate.
-enum class Kind { square, gaussian, crowded_circle, grid_with_ties, sorted_by_x, far_outlier };
+enum class Kind { square, gaussian, disc, crowded_circle, grid_with_ties, sorted_by_x, far_outlier };
 
 std::vector<Point> make_points(Kind kind, int32_t n, double scale, uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -46,6 +47,14 @@ std::vector<Point> make_points(Kind kind, int32_t n, double scale, uint64_t seed
       case Kind::gaussian:
         p = {normal(rng), normal(rng)};
         break;
+      case Kind::disc: {
+        // 100 vertices on the circle, the rest uniform in the disc inside
+        // its edges: a round hull, which one box fits badly.
+        const double r = std::cos(std::numbers::pi / 100) * std::sqrt(unit(rng));
+        const double angle = 2 * std::numbers::pi * (k < 100 ? k / 100.0 : unit(rng));
+        p = k < 100 ? Point{std::cos(angle), std::sin(angle)} : Point{r * std::cos(angle), r * std::sin(angle)};
+        break;
+      }
       case Kind::crowded_circle: {
         // 100 vertices on the circle, the rest just inside its edges.
         const double angle = 2 * std::numbers::pi * (k % 100) / 100;
@@ -94,7 +103,7 @@ Outcome outcome_of(const std::vector<Point>& points, Build build) {
 }
 
 // The rows that stay beside the box.
-std::vector<Point> kept_beside(const std::vector<Point>& points, const Box& box) {
+std::vector<Point> kept_beside(const std::vector<Point>& points, const Boxes& box) {
   std::vector<Point> kept;
   for (size_t i = 0; i < points.size(); ++i) {
     if (quorvel::kept_beside(box, static_cast<int64_t>(i) + 1, static_cast<int64_t>(points.size()), points[i]))
@@ -105,7 +114,7 @@ std::vector<Point> kept_beside(const std::vector<Point>& points, const Box& box)
 
 // Whether the answer for the kept rows is the whole table's (or undecided).
 // True when it answered.
-bool check_beside(const std::vector<Point>& points, const Box& box, const std::string& label) {
+bool check_beside(const std::vector<Point>& points, const Boxes& box, const std::string& label) {
   const Outcome whole = outcome_of(points, [&] { return std::optional(plain::plain_quickhull(points)); });
   const std::vector<Point> kept = kept_beside(points, box);
   const Outcome beside = outcome_of(kept, [&] { return hull_vertices_beside(kept, box); });
@@ -126,6 +135,7 @@ struct TableCase {
 const TableCase table_cases[] = {
     {Kind::square, "square", true},
     {Kind::gaussian, "gaussian", true},
+    {Kind::disc, "disc", true},
     {Kind::crowded_circle, "crowded_circle", true},
     {Kind::grid_with_ties, "grid_with_ties", true},
     {Kind::sorted_by_x, "sorted_by_x", true},
@@ -170,9 +180,36 @@ TEST(HullBesideTest, AnyBoxGivesTheWholeTablesHullOrNone) {
     const double s = sizes[rng() % std::size(sizes)];
     const Box box{cx - s * (high.x - low.x), cx + s * (high.x - low.x), cy - s * (high.y - low.y),
                   cy + s * (high.y - low.y)};
-    answered += check_beside(points, box, std::string(c.name) + " round " + std::to_string(round));
+    const std::string label = std::string(c.name) + " round " + std::to_string(round);
+    answered += check_beside(points, box, label);
+    // The same box crossed with one of another shape about the same centre.
+    const double w = s * unit(rng), h = s * unit(rng);
+    const Box other{cx - w * (high.x - low.x), cx + w * (high.x - low.x), cy - h * (high.y - low.y),
+                    cy + h * (high.y - low.y)};
+    answered += check_beside(points, Boxes(box, other), label + ", crossed");
   }
-  EXPECT_GT(answered, 30);
+  EXPECT_GT(answered, 60);
+}
+
+// The choice of boxes: one box for points spread over a square, a cross for
+// a round hull, where a wide and a tall box leave out more than one can,
+// none where every point is near the hull's edges.
+TEST(HullBesideTest, TheSampleChoosesOneBoxACrossOrNone) {
+  const struct {
+    Kind kind;
+    const char* name;
+    int boxes;  // 0: none
+  } cases[] = {{Kind::square, "square", 1}, {Kind::disc, "disc", 2}, {Kind::crowded_circle, "crowded circle", 0}};
+  for (const auto& c : cases) {
+    const std::vector<Point> points = make_points(c.kind, 100000, 1, 31);
+    std::vector<Point> sample;
+    for (int32_t k = 0; k < sampled_rows; ++k) sample.push_back(points[static_cast<size_t>(sampled_row(k, 100000)) - 1]);
+    const std::optional<Boxes> boxes = boxes_to_leave_out(sample);
+    EXPECT_EQ(boxes ? boxes->count : 0, c.boxes) << c.name;
+    if (boxes) {
+      EXPECT_TRUE(check_beside(points, *boxes, c.name));
+    }
+  }
 }
 
 // The box reaches the edge between two vertices on a line x = y; the points
@@ -245,7 +282,7 @@ TEST(HullFilterTest, EveryTableGivesThePlainQuickhullsRows) {
         const std::string label = std::string(c.name) + " scale 2^" + std::to_string(std::ilogb(scale)) +
                                   ", " + std::to_string(n) + " points";
         // Where most points lie well inside, the filter is taken and holds.
-        const bool spread = c.kind == Kind::square || c.kind == Kind::gaussian;
+        const bool spread = c.kind == Kind::square || c.kind == Kind::gaussian || c.kind == Kind::disc;
         expect_plain_rows(points, label, spread && std::abs(std::ilogb(scale)) < 500);
       }
     }
