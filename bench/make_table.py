@@ -160,8 +160,8 @@ def call_tables(call_documents):
     """The call benchmark's tables, one per build."""
     lines = []
     for arch, document in call_documents:
-        results = {(r["name"], int(r["rows"])): r for r in document.get("results", [])}
-        sizes = sorted({rows for _, rows in results})
+        results = {(r["name"], r.get("set", "square"), int(r["rows"])): r for r in document.get("results", [])}
+        tables = sorted({(point_set, rows) for _, point_set, rows in results}, key=lambda t: (t[0] != "square", t))
         lines += [f"**{arch}** ({document.get('bits', '?')}-bit): milliseconds per call, "
                   "the fastest of the repetitions.", "",
                   "| rows | " + " | ".join(title for _, title in CALL_CASES) +
@@ -178,7 +178,7 @@ def call_tables(call_documents):
             cell_by_cell = results.get(("range_cell_by_cell", rows), {}).get("range_calls")
             calls = f"{block if block is not None else 'n/a'}; " \
                     f"{cell_by_cell if cell_by_cell is not None else 'not run'}"
-            lines.append(f"| {rows:,} | " + " | ".join(cells) + f" | {fmt(ratio)} | {calls} |")
+            lines.append(f"| {point_set} | {rows:,} | " + " | ".join(cells) + f" | {fmt(ratio)} | {calls} |")
         lines.append("")
     return lines
 
@@ -192,19 +192,20 @@ def xll_tables(xll_documents):
     """The XLL benchmark's tables, one per build."""
     lines = []
     for arch, document in xll_documents:
-        results = {(r["name"], int(r["rows"])): r for r in document.get("results", [])}
-        sizes = sorted({rows for _, rows in results})
+        results = {(r["name"], r.get("set", "square"), int(r["rows"])): r for r in document.get("results", [])}
+        tables = sorted({(point_set, rows) for _, point_set, rows in results}, key=lambda t: (t[0] != "square", t))
         lines += [f"**{arch}** ({document.get('bits', '?')}-bit): milliseconds per call, the fastest of the "
                   "repetitions.", "",
-                  "| rows | " + " | ".join(title for _, title in XLL_CASES) +
+                  "| set | rows | " + " | ".join(title for _, title in XLL_CASES) +
                   " | own / plain read | XLL call / COM call |",
-                  "|---:|" + "---:|" * len(XLL_CASES) + "---:|---:|"]
-        for rows in sizes:
-            seconds = {name: results[(name, rows)]["seconds"] for name, _ in XLL_CASES if (name, rows) in results}
+                  "|---|---:|" + "---:|" * len(XLL_CASES) + "---:|---:|"]
+        for point_set, rows in tables:
+            seconds = {name: results[(name, point_set, rows)]["seconds"] for name, _ in XLL_CASES
+                       if (name, point_set, rows) in results}
             cells = [fmt(seconds[name] * 1e3, 1) if name in seconds else "n/a" for name, _ in XLL_CASES]
             own = seconds.get("xll_own"), seconds.get("plain_read")
             whole = seconds.get("xll_call"), seconds.get("com_range")
-            lines.append(f"| {rows:,} | " + " | ".join(cells) +
+            lines.append(f"| {point_set} | {rows:,} | " + " | ".join(cells) +
                          f" | {fmt(own[0] / own[1] if all(own) else None)}"
                          f" | {fmt(whole[0] / whole[1] if all(whole) else None)} |")
         lines.append("")

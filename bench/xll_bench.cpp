@@ -24,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addin/generated_interfaces.h"
@@ -140,6 +141,7 @@ struct Case {
   int32_t rows;
   std::function<double()> run;
   double best = 1e300;
+  std::string set = {};
 };
 
 }  // namespace
@@ -163,8 +165,15 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<ComRef<RangeDouble>> ranges;
     std::vector<std::shared_ptr<std::pair<double, double>>> owns;
     int32_t column = 0;
-    for (int32_t n : {100000, 1000000}) {
-      const std::vector<Point> points = quorvel::bench::make_point_set(quorvel::bench::PointSetKind::square, n);
+    // The square set, and the circle set, where most rows stay beside any
+    // box and the filter must not cost more than it saves.
+    using quorvel::bench::PointSetKind;
+    const std::pair<PointSetKind, int32_t> tables[] = {
+        {PointSetKind::square, 100000}, {PointSetKind::square, 1000000}, {PointSetKind::circle, 1000000}};
+    std::vector<std::string> set_names;
+    for (const auto& [kind, n] : tables) {
+      const std::vector<Point> points = quorvel::bench::make_point_set(kind, n);
+      set_names.emplace_back(quorvel::bench::point_set_name(kind));
       std::vector<double> xs, ys;
       for (const Point& p : points) {
         xs.push_back(p.x);
@@ -210,22 +219,23 @@ int wmain(int argc, wchar_t** argv) {
       cases.insert(at, {Case{"xll_own", rows, nullptr, owns[size]->first},
                         Case{"xll_own_less_free", rows, nullptr, owns[size]->second}});
     }
+    for (size_t i = 0; i < cases.size(); ++i) cases[i].set = set_names[i / per_size];
     FILE* out = _wfopen(argv[3], L"w");
     if (!out) return 1;
     std::fprintf(out, "{\"bits\": %d, \"results\": [\n", static_cast<int>(sizeof(void*) * 8));
     for (size_t i = 0; i < cases.size(); ++i) {
       const Case& c = cases[i];
-      std::fprintf(out, "  {\"name\": \"%s\", \"rows\": %d, \"seconds\": %.9g}%s\n", c.name.c_str(), c.rows, c.best,
-                   i + 1 < cases.size() ? "," : "");
-      std::printf("%-11s %8d rows  %9.3f ms\n", c.name.c_str(), c.rows, c.best * 1e3);
+      std::fprintf(out, "  {\"name\": \"%s\", \"set\": \"%s\", \"rows\": %d, \"seconds\": %.9g}%s\n", c.name.c_str(),
+                   c.set.c_str(), c.rows, c.best, i + 1 < cases.size() ? "," : "");
+      std::printf("%-11s %-7s %8d rows  %9.3f ms\n", c.name.c_str(), c.set.c_str(), c.rows, c.best * 1e3);
     }
     std::fprintf(out, "], \"sink\": %g}\n", sink);
     std::fclose(out);
     for (size_t i = 0; i + per_size <= cases.size(); i += per_size) {
       const double plain = cases[i + 4].best;
-      std::printf("%d rows: XLL own / plain read %.2f (target <= 3; less xlFree too %.2f; hull alone %.2f), "
+      std::printf("%s, %d rows: XLL own / plain read %.2f (target <= 3; less xlFree too %.2f; hull alone %.2f), "
                   "XLL call / COM call %.2f (target < 1)\n",
-                  cases[i].rows, cases[i + 1].best / plain, cases[i + 2].best / plain, cases[i + 3].best / plain,
+                  cases[i].set.c_str(), cases[i].rows, cases[i + 1].best / plain, cases[i + 2].best / plain, cases[i + 3].best / plain,
                   cases[i].best / cases[i + 5].best);
     }
   }
