@@ -4,7 +4,8 @@
 // plain quickhull row for row; on small-integer sets, whose side values are
 // exact, it must also be a convex hull of the points. Then the points
 // strictly inside boxes (the one box_inside() suggests, one spanned by the
-// first two points, and the cross of the two) are left out: where the hull of the rest answers,
+// first two points, the cross of the two, and that with two boxes more, as
+// the builder's two stages leave out) are left out: where the hull of the rest answers,
 // it must be the whole table's, vertex for vertex, bit for bit. And the
 // builder's own filter, taken whatever the size: where it answers, its rows
 // are the plain quickhull's.
@@ -157,7 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_beside(input.points, rows, spanned);
     if (const auto box = quorvel::box_inside(input.points)) {
       check_beside(input.points, rows, *box);
-      check_beside(input.points, rows, quorvel::Boxes(*box, spanned));
+      quorvel::Boxes four(*box, spanned);
+      check_beside(input.points, rows, four);
+      if (input.points.size() >= 4) {
+        const Point& c = input.points[2];
+        const Point& d = input.points[3];
+        const quorvel::Box later{std::fmin(c.x, d.x), std::fmax(c.x, d.x), std::fmin(c.y, d.y), std::fmax(c.y, d.y)};
+        four.add(quorvel::Boxes(later, {box->x_low, box->x_high, later.y_low, later.y_high}));
+        check_beside(input.points, rows, four);
+      }
     }
   }
   if (!rows) {

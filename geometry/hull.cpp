@@ -40,15 +40,46 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 // they cost more than 4 % (bench/README.md).
 constexpr size_t least_points_to_filter = 65536;
 // The filter pays only where it leaves out most points: it is tried only
-// where the sample says so (boxes_to_leave_out()), and it stops where the
-// pass finds more than 3/8 of the rows staying.
+// where the sample says so (choose_boxes()), and it stops where the pass
+// finds more than 3/8 of the rows staying.
 constexpr size_t most_kept_eighths = 3;
 
-// How many rows the sample takes: 1,024, and one in 256 of a larger table,
-// up to 8,192. A larger sample reaches nearer the table's hull, so its boxes
-// leave out more; at one row in 256 its cost stays near 2 % of the pass.
+// How many rows the sample takes: 1,024, and one in 1,024 of a larger
+// table, up to 8,192. The second stage of the pass finds its boxes from far
+// more rows, where their hull has at most 128 vertices; where it has more
+// (a round hull of many rows), the sample's boxes stay, and a larger sample
+// reaches nearer the table's hull, so they leave out more.
 int32_t sample_size(size_t rows) {
-  return static_cast<int32_t>(std::clamp<size_t>(rows / 256, sampled_rows, 8 * sampled_rows));
+  return static_cast<int32_t>(std::clamp<size_t>(rows / 1024, sampled_rows, 8 * sampled_rows));
+}
+
+// The first stage of the pass: its rows are a far larger sample, from whose
+// kept rows larger boxes are found for the rest. A sixteenth of the table,
+// at most 2^18 rows, whose kept rows' hull costs a few per cent of the pass.
+size_t first_stage_rows(size_t rows) { return std::min<size_t>(rows / 16, size_t{1} << 18); }
+
+// Boxes inside the hull of the rows the first stage kept (a subset of the
+// table, so its hull lies inside the table's), about the sample's mean or
+// the hull's middle, where the sample says they cost less than `first`'s;
+// nothing otherwise.
+std::optional<BoxChoice> second_stage_boxes(std::span<const Point> sample, const SampleHull& frame,
+                                            const KeptRows& kept, const BoxChoice& first) {
+  std::vector<int32_t> rows;
+  try {
+    rows = hull_vertices_unfiltered(kept.points());
+  } catch (const GeometryError&) {
+    return std::nullopt;  // more than 128 vertices, say: the first boxes go on
+  }
+  std::vector<Point> clockwise = allocating([&] { return std::vector<Point>(rows.size()); });
+  for (size_t v = 0; v < rows.size(); ++v) clockwise[v] = kept.points()[static_cast<size_t>(rows[v]) - 1];
+  std::optional<BoxChoice> best;
+  for (const std::optional<Point> centre : {std::optional<Point>(frame.mean), std::optional<Point>()}) {
+    const std::optional<SampleHull> hull = framed_hull(clockwise, centre);
+    if (!hull) continue;
+    const size_t most = best ? best->cost : first.cost - 1;
+    if (std::optional<BoxChoice> choice = choose_boxes(sample, *hull, most)) best = choice;
+  }
+  return best;
 }
 
 }  // namespace
@@ -56,18 +87,36 @@ int32_t sample_size(size_t rows) {
 // The hull of the table from the rows that stay beside boxes inside the hull
 // of a sample, when the certification says it is the whole table's; nothing
 // when the filter is not worth trying or the certification cannot say so.
+// The pass runs in two stages: the first leaves out the sample's boxes, the
+// second boxes found from what the first kept, where they leave out more.
 std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point> points) {
   if (points.size() < 2) return std::nullopt;
   quickhull::check_size(points);
-  const auto n = static_cast<int32_t>(points.size());
-  const int32_t count = sample_size(points.size());
+  const size_t n = points.size();
+  const int32_t count = sample_size(n);
   std::vector<Point> sample = allocating([&] { return std::vector<Point>(static_cast<size_t>(count)); });
-  for (int32_t k = 0; k < count; ++k) sample[static_cast<size_t>(k)] = points[sampled_row(k, n, count) - 1];
-  const std::optional<Boxes> boxes = boxes_to_leave_out(sample);
-  if (!boxes) return std::nullopt;
-  const std::optional<KeptRows> kept = rows_beside(points, *boxes, points.size() / 8 * most_kept_eighths);
+  for (int32_t k = 0; k < count; ++k)
+    sample[static_cast<size_t>(k)] = points[sampled_row(k, static_cast<int32_t>(n), count) - 1];
+  // Where half the sample is near the hull's edges, no box inside leaves
+  // out enough.
+  const std::optional<SampleHull> frame = sample_hull(sample, sample.size() / 2);
+  if (!frame) return std::nullopt;
+  const std::optional<BoxChoice> first = choose_boxes(sample, *frame, plain_cost(sample) / 4 * 3);
+  if (!first) return std::nullopt;
+  std::optional<KeptRows> kept = KeptRows::with_room(n / 8 * most_kept_eighths);
   if (!kept) return std::nullopt;
-  std::optional<std::vector<int32_t>> rows = hull_vertices_beside(kept->points(), *boxes);
+  // Row 1 and the last row stay whatever they hold.
+  kept->take(points, 0);
+  const size_t stage_end = std::max<size_t>(1, first_stage_rows(n));
+  if (!kept->take_beside(points, 1, stage_end, first->boxes)) return std::nullopt;
+  Boxes left_out = first->boxes;
+  Boxes rest = first->boxes;
+  if (const std::optional<BoxChoice> second = second_stage_boxes(sample, *frame, *kept, *first)) {
+    if (left_out.add(second->boxes)) rest = second->boxes;
+  }
+  if (!kept->take_beside(points, stage_end, n - 1, rest)) return std::nullopt;
+  kept->take(points, n - 1);
+  std::optional<std::vector<int32_t>> rows = hull_vertices_beside(kept->points(), left_out);
   if (rows) {
     for (int32_t& row : *rows) row = kept->whole_row(row);
   }

@@ -38,10 +38,11 @@ inline constexpr int32_t max_hull_vertices = 128;
 //
 // From 65,536 points on, the builder first leaves out the points
 // strictly inside one box or a cross of two found from a sample of rows,
-// where the sample shows that most would go, and keeps the hull of the rest
-// only when it is certified to be the hull of all (hull_vertices_beside());
-// otherwise it builds the hull of every point. Either way the result is the
-// one above.
+// where the sample shows that most would go, and then, for the rest of the
+// rows, inside boxes found from the rows the first part kept; it keeps the
+// hull of what stays only when it is certified to be the hull of all
+// (hull_vertices_beside()); otherwise it builds the hull of every point.
+// Either way the result is the one above.
 std::vector<int32_t> hull_vertices(std::span<const Point> points);
 
 // The hull of every point, never filtered: what hull_vertices() gives, for

@@ -100,6 +100,25 @@ std::optional<SampleHull> sample_hull(std::span<const Point> sample, size_t most
   return SampleHull{mean, half_width, half_height, std::move(hull)};
 }
 
+std::optional<SampleHull> framed_hull(std::span<const Point> clockwise, std::optional<Point> centre) {
+  if (clockwise.size() < 3) return std::nullopt;
+  Point low = clockwise[0], high = clockwise[0];
+  for (const Point& p : clockwise) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  }
+  const double half_width = (high.x - low.x) / 2, half_height = (high.y - low.y) / 2;
+  if (!(half_width > 0 && half_height > 0)) return std::nullopt;
+  const Point c = centre.value_or(Point{low.x + half_width, low.y + half_height});
+  const double per_width = 1 / half_width, per_height = 1 / half_height;
+  SampleHull framed{c, half_width, half_height, {}};
+  framed.hull.reserve(clockwise.size());
+  for (auto p = clockwise.rbegin(); p != clockwise.rend(); ++p)
+    framed.hull.push_back({(p->x - c.x) * per_width, (p->y - c.y) * per_height});
+  return framed;
+}
+
 std::optional<Box> box_inside(const SampleHull& sample, double width, double height) {
   const std::vector<Point>& hull = sample.hull;
   // A corner is (±t width, ±t height); each edge a -> b bounds t for the

@@ -26,22 +26,33 @@ inline bool strictly_inside(const Box& box, const Point& p) {
   return (box.x_low < p.x) & (p.x < box.x_high) & (box.y_low < p.y) & (p.y < box.y_high);
 }
 
-// The points left out: those strictly inside one box, or inside either of
-// two that cross, a wide one and a tall one, which together fill more of a
-// round hull than any one box can.
+// The points left out: those strictly inside any of a few boxes. One box,
+// or two that cross, a wide one and a tall one, which together fill more of
+// a round hull than any one box can; and those of a second stage of the
+// pass, found from the rows the first stage kept (hull.cpp).
+inline constexpr int max_boxes = 4;
 struct Boxes {
-  std::array<Box, 2> box{};
+  std::array<Box, max_boxes> box{};
   int count = 0;
 
   Boxes() = default;
-  Boxes(const Box& one) : box{one, one}, count(1) {}  // NOLINT: one box is a set of boxes
+  Boxes(const Box& one) : box{one}, count(1) {}  // NOLINT: one box is a set of boxes
   Boxes(const Box& wide, const Box& tall) : box{wide, tall}, count(2) {}
 
   std::span<const Box> all() const { return {box.data(), static_cast<size_t>(count)}; }
+
+  // These boxes and `more`; false, and nothing added, when they do not fit.
+  bool add(const Boxes& more) {
+    if (count + more.count > max_boxes) return false;
+    for (const Box& b : more.all()) box[static_cast<size_t>(count++)] = b;
+    return true;
+  }
 };
 
 inline bool strictly_inside(const Boxes& boxes, const Point& p) {
-  return strictly_inside(boxes.box[0], p) | ((boxes.count == 2) & strictly_inside(boxes.box[1], p));
+  bool inside = false;
+  for (const Box& box : boxes.all()) inside |= strictly_inside(box, p);
+  return inside;
 }
 
 // Whether row `row` (counted from 1) of a table of `rows` stays when the
@@ -74,6 +85,14 @@ struct SampleHull {
   std::vector<Point> hull;
 };
 std::optional<SampleHull> sample_hull(std::span<const Point> sample, size_t most_to_sort);
+
+// A hull whose vertices are given clockwise, as hull_vertices() lists them,
+// framed by its bounding box, about `centre` in the place of the mean, or
+// else the bounding box's centre (boxes about it reach the sides of a
+// square hull, where a sample's mean lies a little off the middle). Nothing
+// when a coordinate is not finite or the hull has no inside; a centre
+// outside the hull gives no box (box_inside()).
+std::optional<SampleHull> framed_hull(std::span<const Point> clockwise, std::optional<Point> centre = {});
 
 // The largest box centred on the mean whose half sides are in the ratio
 // width : height of the bounding box's, that fits inside the hull, shrunk a

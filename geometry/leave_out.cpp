@@ -13,57 +13,73 @@
 namespace quorvel {
 namespace {
 
-// What the choice of boxes weighs, per row of a table, in tenths of a
-// nanosecond as bench/ measured them: the pass that tests one box or the
-// cross, and the quickhull's work for each row it is given.
-constexpr size_t one_box_pass = 6;
-constexpr size_t cross_pass = 9;
+// What the choice of boxes weighs, in tenths of a nanosecond as bench/
+// measured them: testing a row against one box and against a cross (two
+// comparisons a row for each box bound the pass), and, for each row that
+// stays, writing it and its share of the quickhull.
+constexpr size_t one_box_test = 4;
+constexpr size_t cross_test = 6;
+constexpr size_t kept_row = 45;
+// The quickhull's work for each row of a table that is not filtered.
 constexpr size_t quickhull_row = 40;
 
-// The cross: a wide box and a tall one, their half sides in the ratio
-// 1 : 0.618 of the bounding box's. That ratio gives the largest cross in
-// a circle.
-constexpr double cross_ratio = 0.618;
+// The crosses tried: a wide box and a tall one, their half sides in the
+// ratio 1 : r of the bounding box's. 0.618 gives the largest cross in a
+// circle; nearer 1 the cross fits a square whose corners a sample's hull
+// cuts off.
+constexpr std::array<double, 4> cross_ratios = {0.618, 0.8, 0.9, 0.95};
+
+double area(const Box& b) { return (b.x_high - b.x_low) * (b.y_high - b.y_low); }
+
+// The cross of the largest area inside `fit`.
+std::optional<Boxes> largest_cross(const SampleHull& fit) {
+  std::optional<Boxes> best;
+  double best_area = 0;
+  for (const double r : cross_ratios) {
+    const std::optional<Box> wide = box_inside(fit, 1, r);
+    const std::optional<Box> tall = box_inside(fit, r, 1);
+    if (!wide || !tall) continue;
+    const double overlap = (std::min(wide->x_high, tall->x_high) - std::max(wide->x_low, tall->x_low)) *
+                           (std::min(wide->y_high, tall->y_high) - std::max(wide->y_low, tall->y_low));
+    const double cross_area = area(*wide) + area(*tall) - overlap;
+    if (cross_area > best_area) {
+      best = Boxes(*wide, *tall);
+      best_area = cross_area;
+    }
+  }
+  return best;
+}
 
 size_t rows_kept_beside(std::span<const Point> sample, const Boxes& boxes) {
   return static_cast<size_t>(
       std::count_if(sample.begin(), sample.end(), [&](const Point& p) { return !strictly_inside(boxes, p); }));
 }
 
-// The pass's estimated cost over the sample's rows: the test of each row,
-// and the quickhull of those that stay.
-size_t pass_cost(std::span<const Point> sample, const Boxes& boxes) {
-  const size_t pass = boxes.count == 1 ? one_box_pass : cross_pass;
-  return pass * sample.size() + quickhull_row * rows_kept_beside(sample, boxes);
-}
-
 }  // namespace
 
-// The one box, or the cross, whichever costs less for the sample; taken only
-// where it costs at most 3/4 of the quickhull of every row and keeps at most
-// a third of the rows: the sample only estimates the table, the pass gives
-// up beyond 3/8 (hull.cpp), and the certification may still send the table
-// the long way.
+size_t plain_cost(std::span<const Point> sample) { return quickhull_row * sample.size(); }
+
+std::optional<BoxChoice> choose_boxes(std::span<const Point> sample, const SampleHull& fit, size_t most_cost) {
+  std::optional<BoxChoice> best;
+  const auto consider = [&](const Boxes& boxes) {
+    const size_t kept = rows_kept_beside(sample, boxes);
+    if (kept * 3 > sample.size()) return;
+    const size_t cost = (boxes.count == 1 ? one_box_test : cross_test) * sample.size() + kept_row * kept;
+    if (cost <= (best ? best->cost : most_cost)) best = BoxChoice{boxes, cost};
+  };
+  if (const std::optional<Boxes> cross = largest_cross(fit)) consider(*cross);
+  if (const std::optional<Box> one = box_inside(fit, 1, 1)) consider(Boxes(*one));
+  return best;
+}
+
 std::optional<Boxes> boxes_to_leave_out(std::span<const Point> sample) {
   // Where half the sample is near the hull's edges, no box inside leaves
   // out enough.
   const std::optional<SampleHull> hull = sample_hull(sample, sample.size() / 2);
   if (!hull) return std::nullopt;
-  std::optional<Boxes> best;
-  size_t best_cost = quickhull_row * sample.size() / 4 * 3;
-  const auto consider = [&](const Boxes& boxes) {
-    if (rows_kept_beside(sample, boxes) * 3 > sample.size()) return;
-    const size_t cost = pass_cost(sample, boxes);
-    if (cost <= best_cost) {
-      best = boxes;
-      best_cost = cost;
-    }
-  };
-  const std::optional<Box> wide = box_inside(*hull, 1, cross_ratio);
-  const std::optional<Box> tall = box_inside(*hull, cross_ratio, 1);
-  if (wide && tall) consider(Boxes(*wide, *tall));
-  if (const std::optional<Box> one = box_inside(*hull, 1, 1)) consider(Boxes(*one));
-  return best;
+  const std::optional<BoxChoice> choice = choose_boxes(sample, *hull, plain_cost(sample) / 4 * 3);
+  if (!choice) return std::nullopt;
+  return choice->boxes;
 }
 
 namespace {
@@ -71,6 +87,9 @@ namespace {
 // How many rows the pass tests before it writes those that stay: one bit
 // each in a word.
 constexpr size_t rows_per_word = 64;
+// Room beyond most_kept: a word more for each of two stages, and the first
+// and the last row.
+constexpr size_t extra_room = 2 * rows_per_word + 2;
 
 // Strictly inside: low < p < high for x and for y; a NaN coordinate compares
 // false, so its point stays, as strictly_inside() has it.
@@ -118,17 +137,9 @@ uint64_t inside_bits(const Point* first, const std::array<BoxLanes, Count>& boxe
 
 }  // namespace
 
-// The test has no branches: which points stay cannot be predicted. Only the
-// rows that stay are written, found from the word of bits, so the stores
-// are as many as the rows kept.
-template <int Count>
-std::optional<KeptRows> rows_beside_boxes(std::span<const Point> points, const Boxes& boxes,
-                                          size_t most_kept) noexcept {
-  const size_t n = points.size();
-  // The pass stops once a word has taken the count beyond most_kept: room
-  // for one word more, and the first and the last row.
-  const size_t room = std::min(n, most_kept + rows_per_word + 2);
+std::optional<KeptRows> KeptRows::with_room(size_t most_kept) noexcept {
   KeptRows kept;
+  const size_t room = most_kept + extra_room;
   try {
     kept.memory_ = MemoryLease(room * (sizeof(Point) + sizeof(int32_t)));
   } catch (const std::bad_alloc&) {
@@ -136,32 +147,38 @@ std::optional<KeptRows> rows_beside_boxes(std::span<const Point> points, const B
   }
   kept.points_ = static_cast<Point*>(kept.memory_.data());
   kept.rows_ = reinterpret_cast<int32_t*>(kept.points_ + room);
-  const std::array<BoxLanes, Count> lanes = lanes_of<Count>(boxes);
-  size_t count = 0;
-  const auto keep = [&](size_t index) {
-    kept.points_[count] = points[index];
-    kept.rows_[count] = static_cast<int32_t>(index) + 1;
-    ++count;
-  };
-  // Row 1 and the last row stay whatever they hold.
-  keep(0);
-  size_t i = 1;
-  for (; i + rows_per_word < n; i += rows_per_word) {
-    for (uint64_t stay = ~inside_bits<Count>(&points[i], lanes); stay != 0; stay &= stay - 1)
-      keep(i + static_cast<size_t>(__builtin_ctzll(stay)));
-    if (count > most_kept) return std::nullopt;
-  }
-  for (; i + 1 < n; ++i) {
-    if (!strictly_inside(boxes, points[i])) keep(i);
-  }
-  keep(n - 1);
-  kept.count_ = count;
+  kept.most_kept_ = most_kept;
   return kept;
 }
 
-std::optional<KeptRows> rows_beside(std::span<const Point> points, const Boxes& boxes, size_t most_kept) noexcept {
-  return boxes.count == 1 ? rows_beside_boxes<1>(points, boxes, most_kept)
-                          : rows_beside_boxes<2>(points, boxes, most_kept);
+void KeptRows::take(std::span<const Point> points, size_t index) noexcept {
+  points_[count_] = points[index];
+  rows_[count_] = static_cast<int32_t>(index) + 1;
+  ++count_;
+}
+
+// The test has no branches: which points stay cannot be predicted. Only the
+// rows that stay are written, found from the word of bits, so the stores
+// are as many as the rows kept.
+template <int Count>
+bool KeptRows::take_beside_boxes(std::span<const Point> points, size_t first, size_t end,
+                                 const Boxes& boxes) noexcept {
+  const std::array<BoxLanes, Count> lanes = lanes_of<Count>(boxes);
+  size_t i = first;
+  for (; i + rows_per_word <= end; i += rows_per_word) {
+    for (uint64_t stay = ~inside_bits<Count>(&points[i], lanes); stay != 0; stay &= stay - 1)
+      take(points, i + static_cast<size_t>(__builtin_ctzll(stay)));
+    if (count_ > most_kept_) return false;
+  }
+  for (; i < end; ++i) {
+    if (!strictly_inside(boxes, points[i])) take(points, i);
+  }
+  return count_ <= most_kept_ + rows_per_word;
+}
+
+bool KeptRows::take_beside(std::span<const Point> points, size_t first, size_t end, const Boxes& boxes) noexcept {
+  return boxes.count == 1 ? take_beside_boxes<1>(points, first, end, boxes)
+                          : take_beside_boxes<2>(points, first, end, boxes);
 }
 
 }  // namespace quorvel

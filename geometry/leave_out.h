@@ -1,4 +1,4 @@
-// Leaving the points strictly inside a box out of a table, in one pass
+// Leaving the points strictly inside boxes out of a table, in passes
 // without branches: which points stay cannot be predicted, so a branch on
 // it would fail about as often as a point stays.
 #pragma once
@@ -14,34 +14,56 @@
 
 namespace quorvel {
 
-// The boxes inside the hull of a sample of a table's rows whose points are
-// worth leaving out of the table in a pass: one box, or a cross where it
-// leaves out enough more to pay for its second test; nothing where the pass
-// and the certification would cost more than they save (the hull's edges
-// crowded, so that most points stay). The choice is made here, from the
-// sample's points beside each (leave_out.cpp).
+// Boxes to leave out, and what the sample says leaving them out costs:
+// testing every row, and the rows that stay (leave_out.cpp weighs them).
+struct BoxChoice {
+  Boxes boxes;
+  size_t cost;
+};
+
+// The cost, on the same scale, of the quickhull of every row.
+size_t plain_cost(std::span<const Point> sample);
+
+// The boxes inside `fit` whose points are worth leaving out of the table
+// the sample was taken from: one box, or a cross where it leaves out enough
+// more to pay for its second test, whichever costs less for the sample;
+// nothing where that costs more than `most_cost` or keeps more than a third
+// of the sample (the hull's edges crowded, so that most points stay).
+std::optional<BoxChoice> choose_boxes(std::span<const Point> sample, const SampleHull& fit, size_t most_cost);
+
+// The same inside the sample's own hull, for 3/4 of the plain cost at most:
+// the boxes a reader leaves out as it reads (worksheet/points_beside.h).
 std::optional<Boxes> boxes_to_leave_out(std::span<const Point> sample);
 
-// The rows that stay beside the boxes (kept_beside()), in row order: their
-// points and, for each, its row number in the whole table.
+// Rows of a table taken in row order, each as its point and its row
+// number in the whole table, up to a bound.
 class KeptRows {
  public:
+  // Room for `most_kept` rows and a few more; nothing when the memory
+  // cannot be had.
+  static std::optional<KeptRows> with_room(size_t most_kept) noexcept;
+
+  // Row index + 1 of `points`, whatever it holds.
+  void take(std::span<const Point> points, size_t index) noexcept;
+  // The rows with indices first..end-1 of `points` that are not strictly
+  // inside `boxes`, in one pass: false when more than most_kept rows have
+  // been taken (the pass stops soon after it knows). The table holds fewer
+  // than 2^31 rows.
+  bool take_beside(std::span<const Point> points, size_t first, size_t end, const Boxes& boxes) noexcept;
+
   std::span<const Point> points() const noexcept { return {points_, count_}; }
   // The row of the whole table that kept row `row` (both counted from 1) is.
   int32_t whole_row(int32_t row) const noexcept { return rows_[row - 1]; }
 
  private:
-  template <int>
-  friend std::optional<KeptRows> rows_beside_boxes(std::span<const Point>, const Boxes&, size_t) noexcept;
+  template <int Count>
+  bool take_beside_boxes(std::span<const Point> points, size_t first, size_t end, const Boxes& boxes) noexcept;
+
   MemoryLease memory_;
   Point* points_ = nullptr;
   int32_t* rows_ = nullptr;
   size_t count_ = 0;
+  size_t most_kept_ = 0;
 };
-
-// The rows of `points` beside `boxes`; nothing when more than `most_kept` of
-// them stay (the pass stops soon after it knows) or their memory cannot be
-// had. The table holds at least 2 and fewer than 2^31 rows.
-std::optional<KeptRows> rows_beside(std::span<const Point> points, const Boxes& boxes, size_t most_kept) noexcept;
 
 }  // namespace quorvel

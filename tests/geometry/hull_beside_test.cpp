@@ -5,6 +5,7 @@
 // hull_vertices() takes, its rows are the plain quickhull's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -186,26 +187,35 @@ TEST(HullBesideTest, AnyBoxGivesTheWholeTablesHullOrNone) {
     const double w = s * unit(rng), h = s * unit(rng);
     const Box other{cx - w * (high.x - low.x), cx + w * (high.x - low.x), cy - h * (high.y - low.y),
                     cy + h * (high.y - low.y)};
-    answered += check_beside(points, Boxes(box, other), label + ", crossed");
+    Boxes crossed(box, other);
+    answered += check_beside(points, crossed, label + ", crossed");
+    // And with a cross of two more elsewhere, as the pass's second stage
+    // leaves out.
+    const double dx = (high.x - low.x) * (unit(rng) - 0.5), dy = (high.y - low.y) * (unit(rng) - 0.5);
+    const Box moved{other.x_low + dx, other.x_high + dx, other.y_low + dy, other.y_high + dy};
+    EXPECT_TRUE(crossed.add(Boxes(moved, Box{box.x_low + dx, box.x_high + dx, box.y_low, box.y_high})));
+    answered += check_beside(points, crossed, label + ", four boxes");
   }
   EXPECT_GT(answered, 60);
 }
 
-// The choice of boxes: one box for points spread over a square, a cross for
-// a round hull, where a wide and a tall box leave out more than one can,
-// none where every point is near the hull's edges.
+// The choice of boxes: a cross for a round hull, where a wide and a tall box
+// leave out more than one can; none where every point is near the hull's
+// edges; for points spread over a square, either.
 TEST(HullBesideTest, TheSampleChoosesOneBoxACrossOrNone) {
   const struct {
     Kind kind;
     const char* name;
-    int boxes;  // 0: none
-  } cases[] = {{Kind::square, "square", 1}, {Kind::disc, "disc", 2}, {Kind::crowded_circle, "crowded circle", 0}};
+    std::vector<int> boxes;  // the counts allowed; 0: none
+  } cases[] = {{Kind::square, "square", {1, 2}},
+               {Kind::disc, "disc", {2}},
+               {Kind::crowded_circle, "crowded circle", {0}}};
   for (const auto& c : cases) {
     const std::vector<Point> points = make_points(c.kind, 100000, 1, 31);
     std::vector<Point> sample;
     for (int32_t k = 0; k < sampled_rows; ++k) sample.push_back(points[static_cast<size_t>(sampled_row(k, 100000)) - 1]);
     const std::optional<Boxes> boxes = boxes_to_leave_out(sample);
-    EXPECT_EQ(boxes ? boxes->count : 0, c.boxes) << c.name;
+    EXPECT_TRUE(std::ranges::count(c.boxes, boxes ? boxes->count : 0) == 1) << c.name;
     if (boxes) {
       EXPECT_TRUE(check_beside(points, *boxes, c.name));
     }
