@@ -6,7 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { describe, hexOf } = require('./outcome.js');
+const { hexOf } = require('./outcome.js');
 
 const NAMES = { QUORVEL: 'Quorvel', BLENDED: 'Blended', DISTANCE: 'distance' };
 
@@ -59,14 +59,10 @@ function expectationFailure(c, line, lines) {
 }
 
 // The failures of a run: each case's line beside the native one and its
-// expectation. `results[i]` is what the function gave for cases[i].
-function failures(cases, results, native) {
+// expectation. `described[i]` is the line (outcome.js) of cases[i].
+function failures(cases, described, native) {
   const lines = new Map();
-  const described = results.map((result, i) => {
-    const line = describe(result);
-    lines.set(cases[i].name, line);
-    return line;
-  });
+  described.forEach((line, i) => lines.set(cases[i].name, line));
   const found = [];
   cases.forEach((c, i) => {
     const line = described[i];

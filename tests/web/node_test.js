@@ -7,7 +7,7 @@
 const assert = require('assert');
 const { allCases } = require('./cases.js');
 const { NAMES, nativeLines, failures } = require('./checks.js');
-const { revive } = require('./outcome.js');
+const { revive, describe } = require('./outcome.js');
 const runtime = require('./excel_runtime.js');
 
 const SEED = Number(process.env.QUORVEL_WEB_SEED || 20270103);
@@ -32,7 +32,7 @@ async function main() {
       return null;  // arguments no block holds (rows of different lengths)
     }
   });
-  const found = failures(cases, results, native);
+  const found = failures(cases, results.map(describe), native);
   const compared = native.filter((line) => line !== null).length;
   console.log(`${cases.length} calls (seed ${SEED}), ${compared} compared with the native build`);
   if (found.length > 0) {

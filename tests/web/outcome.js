@@ -40,16 +40,31 @@
     return parts.join(' ');
   }
 
+  function numberOf(hex) {
+    const view = new DataView(new ArrayBuffer(8));
+    view.setBigUint64(0, BigInt('0x' + hex));
+    return view.getFloat64(0);
+  }
+
+  // Arguments made safe for JSON, which writes -0 as 0: such a number as
+  // {"$bits": HEX}, which revive() reads back.
+  function transportable(value) {
+    if (Array.isArray(value)) return value.map(transportable);
+    if (typeof value === 'number' && (Object.is(value, -0) || !Number.isFinite(value))) return { $bits: hexOf(value) };
+    return value;
+  }
+
   // The arguments of a case with its stand-ins made into the values Excel
   // passes: makeError(code) an error value, a data type's value an object.
   function revive(value, makeError) {
     if (Array.isArray(value)) return value.map((item) => revive(item, makeError));
     if (value !== null && typeof value === 'object') {
+      if ('$bits' in value) return numberOf(value.$bits);
       if ('$error' in value) return makeError(value.$error);
       if ('$data' in value) return { type: 'String', basicValue: value.$data, properties: {} };
     }
     return value;
   }
 
-  return { describe, revive, hexOf };
+  return { describe, revive, transportable, hexOf };
 });
