@@ -23,7 +23,7 @@ target_link_options(quorvel_module_wasm PRIVATE ${QUORVEL_MODULE_FLAGS})
 # tree (never in the sources).
 find_program(QUORVEL_NODE node REQUIRED)
 find_program(QUORVEL_NPM npm REQUIRED)
-set(QUORVEL_NPM_DIR ${CMAKE_BINARY_DIR}/npm)
+set(QUORVEL_NPM_DIR ${CMAKE_BINARY_DIR}/npm CACHE INTERNAL "Where the npm tools are installed")
 set(QUORVEL_NPM_STAMP ${QUORVEL_NPM_DIR}/node_modules/.package-lock.json)
 add_custom_command(OUTPUT ${QUORVEL_NPM_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVEL_NPM_DIR}
@@ -35,7 +35,7 @@ add_custom_command(OUTPUT ${QUORVEL_NPM_STAMP}
   VERBATIM)
 add_custom_target(web_npm_tools DEPENDS ${QUORVEL_NPM_STAMP})
 
-set(QUORVEL_SITE ${CMAKE_BINARY_DIR}/site)
+set(QUORVEL_SITE ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "The site the web add-in serves")
 set(site_files index.html page.js page.css functions.html manifest-template.xml set-address.sh icon-32.png
                icon-64.png)
 set(site_outputs ${QUORVEL_SITE}/functions.js ${QUORVEL_SITE}/functions.json ${QUORVEL_SITE}/points.csv)
@@ -65,7 +65,7 @@ add_custom_command(OUTPUT ${site_outputs}
 add_custom_target(web_site ALL DEPENDS ${site_outputs})
 
 # The release archive: the site's files at its top.
-set(QUORVEL_WEB_ARCHIVE ${CMAKE_BINARY_DIR}/Quorvel-${PROJECT_VERSION}-web.zip)
+set(QUORVEL_WEB_ARCHIVE ${CMAKE_BINARY_DIR}/Quorvel-${PROJECT_VERSION}-web.zip CACHE INTERNAL "The release archive")
 add_custom_command(OUTPUT ${QUORVEL_WEB_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${QUORVEL_WEB_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E chdir ${QUORVEL_SITE} ${CMAKE_COMMAND} -E tar cf ${QUORVEL_WEB_ARCHIVE} --format=zip --
