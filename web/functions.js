@@ -30,6 +30,9 @@ var QuorvelWeb = (function () {
   const HEADER_INTS = 2;
   const ARGUMENT_INTS = 6;
   const TEXT_INTS = 3;
+  // Held here: a lookup of a global per cell costs more than the cell
+  // where the global object is an embedder's (node's vm contexts).
+  const isArray = Array.isArray;
 
   let module = null;
   const ready = (typeof QuorvelModule === 'function' ? QuorvelModule(moduleOptions()) : Promise.reject(
@@ -85,45 +88,61 @@ var QuorvelWeb = (function () {
   // 1 x 1 matrix.
   function matrixOf(value) {
     if (value === null || value === undefined) return null;
-    if (!Array.isArray(value)) return [[value]];
+    if (!isArray(value)) return [[value]];
     return value;
   }
 
   function rowOf(matrix, r) {
     const row = matrix[r];
-    return Array.isArray(row) ? row : [row];
+    return isArray(row) ? row : [row];
   }
 
-  // Writes the cells of one argument; returns the next free offset.
-  function writeCells(matrix, copiedRows, copiedColumns, kindsAt, valuesAt, texts) {
+  // Writes cell i of a block: a number inline, any other value here.
+  function writeOther(value, i, kinds, values, texts) {
+    if (typeof value === 'boolean') {
+      kinds[i] = CELL.boolean;
+      values[i] = value ? 1 : 0;
+    } else if (typeof value === 'string') {
+      kinds[i] = CELL.text;
+      values[i] = texts.length;
+      texts.push(value);
+    } else if (value === null || value === undefined) {
+      kinds[i] = CELL.empty;
+      values[i] = 0;
+    } else if (isErrorValue(value)) {
+      kinds[i] = CELL.error;
+      values[i] = value.code in ERROR_NUMBERS ? ERROR_NUMBERS[value.code] : ERROR_NUMBERS['#VALUE!'];
+    } else {
+      kinds[i] = CELL.dataValue;
+      values[i] = 0;
+    }
+  }
+
+  // Writes the copied cells of one argument of `columns` columns, row by
+  // row; every row must have that many values.
+  function writeCells(matrix, columns, copiedRows, copiedColumns, kindsAt, valuesAt, texts) {
     const kinds = new Uint8Array(module.HEAPU8.buffer, block + kindsAt, copiedRows * copiedColumns);
     const values = new Float64Array(module.HEAPU8.buffer, block + valuesAt, copiedRows * copiedColumns);
     let i = 0;
     for (let r = 0; r < copiedRows; ++r) {
       const row = rowOf(matrix, r);
+      if (row.length !== columns) throw valueError('the rows of an argument differ in length');
       for (let c = 0; c < copiedColumns; ++c, ++i) {
         const value = row[c];
         if (typeof value === 'number') {
           kinds[i] = CELL.number;
           values[i] = value;
-        } else if (typeof value === 'boolean') {
-          kinds[i] = CELL.boolean;
-          values[i] = value ? 1 : 0;
-        } else if (typeof value === 'string') {
-          kinds[i] = CELL.text;
-          values[i] = texts.length;
-          texts.push(value);
-        } else if (value === null || value === undefined) {
-          kinds[i] = CELL.empty;
-          values[i] = 0;
-        } else if (isErrorValue(value)) {
-          kinds[i] = CELL.error;
-          values[i] = value.code in ERROR_NUMBERS ? ERROR_NUMBERS[value.code] : ERROR_NUMBERS['#VALUE!'];
         } else {
-          kinds[i] = CELL.dataValue;
-          values[i] = 0;
+          writeOther(value, i, kinds, values, texts);
         }
       }
+    }
+  }
+
+  // The rows below the copied ones must have the length of the others too.
+  function checkRowsBelow(matrix, from, columns) {
+    for (let r = from; r < matrix.length; ++r) {
+      if (rowOf(matrix, r).length !== columns) throw valueError('the rows of an argument differ in length');
     }
   }
 
@@ -136,9 +155,6 @@ var QuorvelWeb = (function () {
       if (!matrix) return null;
       const rows = matrix.length;
       const columns = rows > 0 ? rowOf(matrix, 0).length : 0;
-      for (let r = 1; r < rows; ++r) {
-        if (rowOf(matrix, r).length !== columns) throw valueError('the rows of an argument differ in length');
-      }
       const copiedRows = Math.min(rows, reach[k][0]);
       const copiedColumns = Math.min(columns, reach[k][1]);
       return { rows, columns, copiedRows, copiedColumns, kindsAt: 0, valuesAt: 0 };
@@ -154,7 +170,9 @@ var QuorvelWeb = (function () {
     ensureCapacity(end, 0);
     const texts = [];
     shapes.forEach((shape, k) => {
-      if (shape) writeCells(matrices[k], shape.copiedRows, shape.copiedColumns, shape.kindsAt, shape.valuesAt, texts);
+      if (!shape) return;
+      writeCells(matrices[k], shape.columns, shape.copiedRows, shape.copiedColumns, shape.kindsAt, shape.valuesAt, texts);
+      checkRowsBelow(matrices[k], shape.copiedRows, shape.columns);
     });
     // The texts, once their number is known.
     const startsAt = align(end, 4);
