@@ -6,6 +6,7 @@
 
 #include "geometry/hull.h"
 #include "web/cells.h"
+#include "web/text_rules.h"
 #include "web/web_error.h"
 #include "worksheet/cell_rules.h"
 #include "worksheet/functions.h"
@@ -41,6 +42,10 @@ std::string web_words(const WebError& e) {
       return cell_name(place) +
              " holds text that is not a whole number: on the web text is read without your locale, so only "
              "whole numbers of up to 15 digits read as numbers; enter the number as a number";
+    case WebCause::TextByLocale:
+      return std::string(place.argument) +
+             " holds text whose number depends on the locale: on the web text is read without your locale, so "
+             "only whole numbers of up to 15 digits read as numbers; enter the number as a number";
     case WebCause::TextNotFlag: return cell_name(place) + " holds text that is neither TRUE, FALSE nor a whole number";
     case WebCause::DataValue: return cell_name(place) + " holds a data type's value, which is no number";
     case WebCause::ErrorValue: return cell_name(place) + " holds an error value";
@@ -146,6 +151,11 @@ auto required_option(const CallView& call, int32_t index, const char* name, Conv
   }
 }
 
+void refuse_text_by_locale(const Cell& option, const char* name) {
+  if (option.kind == worksheet::CellKind::Text && reads_by_locale(option.text))
+    throw WebError(ErrorKind::TypeMismatch, WebCause::TextByLocale, {name, 1, 1});
+}
+
 std::optional<ResultTable> run_quorvel(const CallView& call) {
   const ArgumentView& points_argument = required_table(call, 0, "xyRangeArray");
   ArgumentCells points(points_argument, call.texts, "xyRangeArray");
@@ -154,7 +164,13 @@ std::optional<ResultTable> run_quorvel(const CallView& call) {
   if (!flags_argument.omitted) flags.emplace(flags_argument, call.texts, "condRangeVector");
   const Cell order = option_cell(argument(call, 2), call.texts);
   const Cell ratio = option_cell(argument(call, 3), call.texts);
-  return worksheet::quorvel(points_argument.rows, points, flags ? &*flags : nullptr, order, ratio, web_rules());
+  std::optional<ResultTable> result =
+      worksheet::quorvel(points_argument.rows, points, flags ? &*flags : nullptr, order, ratio, web_rules());
+  // The options' conversions fail silently (no smoothing, a ratio of 0);
+  // text the desktop may have read in its locale fails the call here.
+  refuse_text_by_locale(order, "order");
+  refuse_text_by_locale(ratio, "ratio");
+  return result;
 }
 
 std::optional<ResultTable> run_blended(const CallView& call) {

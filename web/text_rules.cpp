@@ -43,6 +43,15 @@ std::optional<double> whole_number_of(std::u16string_view text) noexcept {
   return negative ? -magnitude : magnitude;
 }
 
+bool reads_by_locale(std::u16string_view text) noexcept {
+  if (whole_number_of(text)) return false;
+  const std::u16string_view word = trimmed(text);
+  if (!word.empty() && word.front() == u'&') return true;
+  for (const char16_t c : word)
+    if (c >= u'0' && c <= u'9') return true;
+  return false;
+}
+
 std::optional<bool> flag_of(std::u16string_view text) noexcept {
   const std::u16string_view word = trimmed(text);
   if (same_word(word, u"TRUE")) return true;

@@ -16,6 +16,14 @@ namespace quorvel::web {
 // The number the text reads as by the rule above, or nothing.
 std::optional<double> whole_number_of(std::u16string_view text) noexcept;
 
+// True when OLE Automation might read the text as a number in some locale
+// though the rule above does not: it holds a digit (a decimal, a thousands
+// separator, a currency sign or an exponent around digits) or starts with &
+// (&H1F, &O17). Where the desktop add-ins drop a failed conversion silently
+// (Quorvel's order and ratio), such text fails the call instead, so that the
+// web never gives another answer without saying so.
+bool reads_by_locale(std::u16string_view text) noexcept;
+
 // The flag the text reads as: TRUE, FALSE, or a whole number (true unless
 // 0); nothing otherwise.
 std::optional<bool> flag_of(std::u16string_view text) noexcept;

@@ -14,6 +14,7 @@ namespace quorvel::web {
 enum class WebCause {
   BeyondGivenCells,  // a cell outside the range or array Excel passed
   TextNotWhole,      // text that is not a whole number written in digits
+  TextByLocale,      // an option's text whose number would depend on a locale
   TextNotFlag,       // text that is neither TRUE, FALSE nor a whole number
   DataValue,         // a data type's value (an entity, a linked value)
   ErrorValue,        // a worksheet error value such as #N/A

@@ -37,6 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{u"$5", std::nullopt}, TextCase{u"5%", std::nullopt}, TextCase{u"\u0661", std::nullopt},
                     TextCase{u"\t5", std::nullopt}, TextCase{u"TRUE", std::nullopt}));
 
+TEST(ReadsByLocale, TextWithDigitsOrAnOleRadixPrefix) {
+  EXPECT_TRUE(reads_by_locale(u"1.5"));
+  EXPECT_TRUE(reads_by_locale(u"1,5"));
+  EXPECT_TRUE(reads_by_locale(u"$3"));
+  EXPECT_TRUE(reads_by_locale(u" &HFF"));
+  EXPECT_FALSE(reads_by_locale(u"12"));
+  EXPECT_FALSE(reads_by_locale(u"two"));
+  EXPECT_FALSE(reads_by_locale(u""));
+}
+
 TEST(Flag, TakesTheWordsInAnyCaseAndWholeNumbers) {
   EXPECT_EQ(flag_of(u"TRUE"), true);
   EXPECT_EQ(flag_of(u" false "), false);
