@@ -2,12 +2,14 @@
 # Installs the Debian packages a build needs, when they are missing.
 #   scripts/install-deps.sh native   the native build: tool, tests, benchmarks, fuzzers
 #   scripts/install-deps.sh windows  also the mingw-w64 cross compilers, Wine and Wine's IDL files
+#   scripts/install-deps.sh web      also Emscripten and Chromium for the web add-in (and node's npm
+#                                    where no node with npm is installed)
 #   scripts/install-deps.sh all      also what the release archive's tests use: the workbook
-#                                    libraries and LibreOffice
+#                                    libraries and LibreOffice; and the web add-in's packages
+# Several scopes may be given (scripts/install-deps.sh windows web).
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
-scope=${1:-all}
 native=(cmake make g++ clang libclang-rt-dev googletest libbenchmark-dev libxml2-utils
         libqhull-dev qhull-bin time libcgal-dev libboost-dev libgmp-dev libmpfr-dev libfast-float-dev
         python3)
@@ -15,14 +17,21 @@ native=(cmake make g++ clang libclang-rt-dev googletest libbenchmark-dev libxml2
 windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
          mingw-w64-tools wine wine64 wine32:i386 libwine-dev)
 release=(python3-xlsxwriter python3-openpyxl libreoffice-calc-nogui)
+# Emscripten's tools run on node; a node installed from elsewhere (NodeSource's
+# package, which holds npm and conflicts with Debian's npm) is kept.
+web=(emscripten chromium)
+command -v npm >/dev/null 2>&1 || web+=(nodejs npm)
 
 wanted=("${native[@]}")
-case $scope in
-  native) ;;
-  windows) wanted+=("${windows[@]}") ;;
-  all) wanted+=("${windows[@]}" "${release[@]}") ;;
-  *) echo "usage: $0 [native|windows|all]" >&2; exit 2 ;;
-esac
+for scope in "${@:-all}"; do
+  case $scope in
+    native) ;;
+    windows) wanted+=("${windows[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
+    all) wanted+=("${windows[@]}" "${release[@]}" "${web[@]}") ;;
+    *) echo "usage: $0 [native|windows|web|all ...]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${wanted[@]}"; do

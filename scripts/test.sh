@@ -3,30 +3,35 @@
 # preset of CMakePresets.json (build/<name>):
 #   native   the geometry, the command-line tool, its tests; then the bench tree's
 #            benchmarks are built, not run (bench/run.sh runs them)
+#   web      the web add-in with Emscripten: the module, the site, its archive; its
+#            npm tools installed (npm ci); its tests in node and in headless Chromium,
+#            compared with the native tree's build of the same entry (built first when
+#            this run has not built it)
 #   fuzz     the libFuzzer targets (clang), each run briefly
 #   i686     the 32-bit DLL and its suites under Wine, in a private 32-bit prefix
 #   x86_64   the 64-bit DLL and its suites under Wine, in a private 64-bit prefix
 #   release  the release archive made from the native, i686 and x86_64 trees (built
 #            first when this run has not built them), unpacked and checked: its
 #            files, the sample workbook, install.cmd and uninstall.cmd under Wine
-# Usage: scripts/test.sh [native|fuzz|i686|x86_64|release ...]   (default: all five)
+# Usage: scripts/test.sh [native|web|fuzz|i686|x86_64|release ...]   (default: all six)
 # Prints how long each build and its tests took.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 builds=("$@")
-[ ${#builds[@]} -eq 0 ] && builds=(native fuzz i686 x86_64 release)
+[ ${#builds[@]} -eq 0 ] && builds=(native web fuzz i686 x86_64 release)
 
-scope=native
+scopes=(native)
 for b in "${builds[@]}"; do
   case $b in
     native | fuzz) ;;
-    i686 | x86_64) [ $scope = all ] || scope=windows ;;
-    release) scope=all ;;
-    *) echo "unknown build $b (known: native fuzz i686 x86_64 release)"; exit 2 ;;
+    web) scopes+=(web) ;;
+    i686 | x86_64) scopes+=(windows) ;;
+    release) scopes+=(all) ;;
+    *) echo "unknown build $b (known: native web fuzz i686 x86_64 release)"; exit 2 ;;
   esac
 done
-scripts/install-deps.sh "$scope" || exit 1
+scripts/install-deps.sh "${scopes[@]}" || exit 1
 
 now() { echo "$EPOCHREALTIME"; }
 since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f s", end - start }'; }
@@ -44,9 +49,15 @@ run_build() {
   local name=$1 start
   start=$(now)
   echo "=== $name: build"
-  if [ "$name" = release ]; then
-    # The archive is made from these trees' install rules and the tool's output.
-    for tree in native i686 x86_64; do
+  local first=()
+  # The release archive is made from these trees' install rules and the
+  # tool's output; the web tree compares its module with the native build.
+  case $name in
+    release) first=(native i686 x86_64) ;;
+    web) first=(native) ;;
+  esac
+  if [ ${#first[@]} -gt 0 ]; then
+    for tree in "${first[@]}"; do
       [[ " ${built[*]} " == *" $tree "* ]] && continue
       echo "=== $name: build $tree first"
       build_tree "$tree" || return 1
