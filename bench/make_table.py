@@ -241,7 +241,16 @@ def tool_lines(document):
     return lines
 
 
-def render(hull_document, blended_document, tool_document, call_documents=(), xll_documents=()):
+def sections_of(sections):
+    """Tables other programs wrote as Markdown, each under its title."""
+    lines = []
+    for title, path in sections:
+        with open(path) as f:
+            lines += ["", f"### {title}", ""] + f.read().rstrip("\n").split("\n")
+    return lines
+
+
+def render(hull_document, blended_document, tool_document, call_documents=(), xll_documents=(), sections=()):
     table, order = collect_hull(hull_document)
     hull = hull_tables(table, order)
     blended = blended_lines(blended_document)
@@ -252,7 +261,8 @@ def render(hull_document, blended_document, tool_document, call_documents=(), xl
     xlls = xll_tables(xll_documents)
     xll_section = ["", "### Quorvel through the XLL in the test host", ""] + xlls if xlls else []
     return "\n".join([machine_line(hull_document), "", "### Hull", ""] + hull +
-                     ["", "### Blended curve", ""] + blended + tool_section + call_section + xll_section) + "\n"
+                     ["", "### Blended curve", ""] + blended + tool_section + call_section + xll_section +
+                     sections_of(sections)) + "\n"
 
 
 def replace_in_readme(path, text):
@@ -275,12 +285,15 @@ def main():
                         help="the call benchmark's JSON of one build")
     parser.add_argument("--xll", action="append", default=[], metavar="ARCH=JSON",
                         help="the XLL benchmark's JSON of one build")
+    parser.add_argument("--section", action="append", default=[], metavar="TITLE=MARKDOWN",
+                        help="a table another benchmark wrote, shown under its title")
     parser.add_argument("--readme", help="replace the results section of this file")
     args = parser.parse_args()
     tool = load(args.tool_json) if args.tool_json else {}
     calls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.call)]
     xlls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.xll)]
-    text = render(load(args.hull_json), load(args.blended_json), tool, calls, xlls)
+    sections = [tuple(c.split("=", 1)) for c in args.section]
+    text = render(load(args.hull_json), load(args.blended_json), tool, calls, xlls, sections)
     if args.readme:
         replace_in_readme(args.readme, text)
     sys.stdout.write(text)

@@ -76,6 +76,11 @@ for arch in i686 x86_64; do
   xll_results+=(--xll "$arch=$results/xll-$arch.json")
 done
 
+# The web add-in's whole function in node and in Chromium against the native
+# core (the bench tree's peer), from the web tree's site.
+build_preset web
+QUORVEL_WEB_BENCH_ROUNDS=$repetitions node "$root/bench/web_bench.js" >"$results/web.md"
+
 python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
-  "${call_results[@]}" "${xll_results[@]}" \
+  "${call_results[@]}" "${xll_results[@]}" --section "The web add-in=$results/web.md" \
   "${update_readme[@]}" | tee "$results/table.md"
