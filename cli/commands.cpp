@@ -45,36 +45,24 @@ class Failure : public std::runtime_error {
   std::optional<Error> error_;
 };
 
-// A failure the geometry names, as the tool says it.
-std::string tool_words(quorvel::Failure failure) {
-  using F = quorvel::Failure;
-  switch (failure) {
-    case F::NoPoints: return "the input holds no points";
-    case F::TooManyVertices:
-      return "the hull has more than " + std::to_string(max_hull_vertices) + " vertices, the most it may have";
-    case F::TooManyPoints: return "the input holds more points than 32-bit row numbers count";
-    case F::OrderBelowZero: return "an order of -1 or less cannot be smoothed";
-    case F::CountOverflow: return "the order makes the curve's row count overflow a 32-bit count";
-    case F::NoRows: return "the input holds no rows; a closed polygon lists its vertices and repeats the first";
-    case F::SingleRow: return "a polygon of a single row has no vertex to scale about";
-    case F::MemoryExhausted: return "not enough memory";
-    case F::OutsideTable: break;
+// The cause of a failure as the tool says it: the core's words, but of the
+// input where the table is the tool's input.
+std::string tool_cause_words(const Error& e) {
+  if (e.cause() == ErrorCause::Failure) {
+    switch (e.failure()) {
+      case quorvel::Failure::NoPoints: return "the input holds no points";
+      case quorvel::Failure::TooManyPoints: return "the input holds more points than 32-bit row numbers count";
+      case quorvel::Failure::NoRows:
+        return "the input holds no rows; a closed polygon lists its vertices and repeats the first";
+      default: break;
+    }
   }
-  return std::string("the command failed: ") + quorvel::failure_words(failure);
-}
-
-// The cause of a failure as the tool says it.
-std::string cause_words(const Error& e) {
-  switch (e.cause()) {
-    case ErrorCause::NoRowSelected: return "no row is selected: every flag is FALSE, 0 or empty";
-    case ErrorCause::Failure: return tool_words(e.failure());
-    case ErrorCause::Unspecified: break;
-  }
-  return std::string("the command failed: ") + e.what();
+  if (e.cause() == ErrorCause::Unspecified) return std::string("the command failed: ") + e.what();
+  return quorvel::cause_words(e);
 }
 
 Failure failure_of(const Error& e, const std::string& context = "") {
-  return Failure(context + cause_words(e), e);
+  return Failure(context + tool_cause_words(e), e);
 }
 
 // The message of a failure; with `error_numbers` also the kind and number of
@@ -82,8 +70,7 @@ Failure failure_of(const Error& e, const std::string& context = "") {
 std::string message_of(const Failure& failure, bool error_numbers) {
   std::string message = failure.what();
   if (error_numbers && failure.error()) {
-    const worksheet::MacroError macro = worksheet::macro_error(failure.error()->kind());
-    message += std::string(" (") + macro.text + ", error " + std::to_string(macro.number) + ")";
+    message += " (" + worksheet::macro_error_words(failure.error()->kind()) + ")";
   }
   return message;
 }

@@ -56,38 +56,16 @@ std::string web_words(const WebError& e) {
   return "the call failed";
 }
 
-std::string failure_message(Failure failure) {
-  switch (failure) {
-    case Failure::NoPoints: return "there are no points";
-    case Failure::TooManyVertices:
-      return "the hull has more than " + std::to_string(max_hull_vertices) + " vertices, the most it may have";
-    case Failure::TooManyPoints: return "more points than 32-bit row numbers count";
-    case Failure::OrderBelowZero: return "an order of -1 or less cannot be smoothed";
-    case Failure::CountOverflow: return "the order makes the curve's row count overflow a 32-bit count";
-    case Failure::NoRows: return "the polygon has no rows";
-    case Failure::SingleRow: return "a polygon of a single row has no vertex to scale about";
-    case Failure::MemoryExhausted: return "not enough memory";
-    case Failure::OutsideTable: break;
-  }
-  return quorvel::failure_words(failure);
-}
-
-std::string cause_words(const Error& e) {
+std::string words_of(const Error& e) {
   if (const auto* web = dynamic_cast<const WebError*>(&e)) return web_words(*web);
-  switch (e.cause()) {
-    case ErrorCause::NoRowSelected: return "no row is selected: every flag is FALSE, 0 or empty";
-    case ErrorCause::Failure: return failure_message(e.failure());
-    case ErrorCause::Unspecified: break;
-  }
-  return e.what();
+  return cause_words(e);
 }
 
 Answer failed(ErrorKind kind, const std::string& words) {
-  const worksheet::MacroError macro = worksheet::macro_error(kind);
   Answer answer;
   answer.outcome = Outcome::Failed;
-  answer.error_number = macro.number;
-  answer.message = words + " (" + macro.text + ", error " + std::to_string(macro.number) + ")";
+  answer.error_number = worksheet::macro_error(kind).number;
+  answer.message = words + " (" + worksheet::macro_error_words(kind) + ")";
   return answer;
 }
 
@@ -202,9 +180,9 @@ Answer answer(const CallView& call) noexcept {
     try {
       return table_answer(run(call));
     } catch (const Error& e) {
-      return failed(e.kind(), cause_words(e));
+      return failed(e.kind(), words_of(e));
     } catch (const GeometryError& e) {
-      return failed(kind_of(e.failure()), failure_message(e.failure()));
+      return failed(kind_of(e.failure()), failure_cause_words(e.failure()));
     } catch (const std::bad_alloc&) {
       return failed(ErrorKind::OutOfMemory, "not enough memory");
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 #include "geometry/error.h"
 
@@ -55,6 +56,13 @@ class Error : public std::exception {
   ErrorCause cause_;
   Failure failure_ = Failure::NoPoints;
 };
+
+// The cause in plain words, as a person is told it (the tool, the web
+// add-in): "no row is selected: ...", "the hull has more than 128 vertices,
+// ...", or the kind's name where no cause is known.
+std::string cause_words(const Error& e);
+// The same for a failure the geometry names.
+std::string failure_cause_words(Failure failure);
 
 [[noreturn]] void raise(ErrorKind kind, ErrorCause cause = ErrorCause::Unspecified);
 [[noreturn]] void raise(Failure failure);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "worksheet/error.h"
 
@@ -25,6 +26,12 @@ constexpr MacroError macro_error(ErrorKind kind) noexcept {
     case ErrorKind::InvalidUseOfNull: return {94, "Invalid use of Null"};
   }
   return {0, "Unknown error"};
+}
+
+// The error as a person is told it beside the cause: "Type mismatch, error 13".
+inline std::string macro_error_words(ErrorKind kind) {
+  const MacroError macro = macro_error(kind);
+  return std::string(macro.text) + ", error " + std::to_string(macro.number);
 }
 
 }  // namespace quorvel::worksheet
