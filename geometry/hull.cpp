@@ -40,7 +40,7 @@ std::vector<int32_t> single_column(std::span<const Point> points) {
 // they cost more than 4 % (bench/README.md).
 constexpr size_t least_points_to_filter = 65536;
 // The filter pays only where it leaves out most points: it is tried only
-// where the sample says so (choose_boxes()), and it stops where the pass
+// where the sample says so (choose_sample_boxes()), and it stops where the pass
 // finds more than 3/8 of the rows staying.
 constexpr size_t most_kept_eighths = 3;
 
@@ -97,21 +97,18 @@ std::optional<std::vector<int32_t>> hull_vertices_filtered(std::span<const Point
   std::vector<Point> sample = allocating([&] { return std::vector<Point>(static_cast<size_t>(count)); });
   for (int32_t k = 0; k < count; ++k)
     sample[static_cast<size_t>(k)] = points[sampled_row(k, static_cast<int32_t>(n), count) - 1];
-  // Where half the sample is near the hull's edges, no box inside leaves
-  // out enough.
-  const std::optional<SampleHull> frame = sample_hull(sample, sample.size() / 2);
-  if (!frame) return std::nullopt;
-  const std::optional<BoxChoice> first = choose_boxes(sample, *frame, plain_cost(sample) / 4 * 3);
-  if (!first) return std::nullopt;
+  const std::optional<SampleChoice> chosen = choose_sample_boxes(sample);
+  if (!chosen) return std::nullopt;
+  const BoxChoice& first = chosen->choice;
   std::optional<KeptRows> kept = KeptRows::with_room(n / 8 * most_kept_eighths);
   if (!kept) return std::nullopt;
   // Row 1 and the last row stay whatever they hold.
   kept->take(points, 0);
   const size_t stage_end = std::max<size_t>(1, first_stage_rows(n));
-  if (!kept->take_beside(points, 1, stage_end, first->boxes)) return std::nullopt;
-  Boxes left_out = first->boxes;
-  Boxes rest = first->boxes;
-  if (const std::optional<BoxChoice> second = second_stage_boxes(sample, *frame, *kept, *first)) {
+  if (!kept->take_beside(points, 1, stage_end, first.boxes)) return std::nullopt;
+  Boxes left_out = first.boxes;
+  Boxes rest = first.boxes;
+  if (const std::optional<BoxChoice> second = second_stage_boxes(sample, chosen->hull, *kept, first)) {
     if (left_out.add(second->boxes)) rest = second->boxes;
   }
   if (!kept->take_beside(points, stage_end, n - 1, rest)) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #if !defined(__SSE2__)
 #error "the filter needs SSE2, as every build of the project uses it"
@@ -72,14 +73,20 @@ std::optional<BoxChoice> choose_boxes(std::span<const Point> sample, const Sampl
   return best;
 }
 
-std::optional<Boxes> boxes_to_leave_out(std::span<const Point> sample) {
+std::optional<SampleChoice> choose_sample_boxes(std::span<const Point> sample) {
   // Where half the sample is near the hull's edges, no box inside leaves
   // out enough.
-  const std::optional<SampleHull> hull = sample_hull(sample, sample.size() / 2);
+  std::optional<SampleHull> hull = sample_hull(sample, sample.size() / 2);
   if (!hull) return std::nullopt;
   const std::optional<BoxChoice> choice = choose_boxes(sample, *hull, plain_cost(sample) / 4 * 3);
   if (!choice) return std::nullopt;
-  return choice->boxes;
+  return SampleChoice{std::move(*hull), *choice};
+}
+
+std::optional<Boxes> boxes_to_leave_out(std::span<const Point> sample) {
+  const std::optional<SampleChoice> chosen = choose_sample_boxes(sample);
+  if (!chosen) return std::nullopt;
+  return chosen->choice.boxes;
 }
 
 namespace {

@@ -31,8 +31,17 @@ size_t plain_cost(std::span<const Point> sample);
 // of the sample (the hull's edges crowded, so that most points stay).
 std::optional<BoxChoice> choose_boxes(std::span<const Point> sample, const SampleHull& fit, size_t most_cost);
 
-// The same inside the sample's own hull, for 3/4 of the plain cost at most:
-// the boxes a reader leaves out as it reads (worksheet/points_beside.h).
+// The boxes chosen inside the sample's own hull, for 3/4 of the plain cost
+// at most, with that hull; nothing also where half the sample lies near
+// the hull's edges (sample_hull()).
+struct SampleChoice {
+  SampleHull hull;
+  BoxChoice choice;
+};
+std::optional<SampleChoice> choose_sample_boxes(std::span<const Point> sample);
+
+// Its boxes alone: those a reader leaves out as it reads
+// (worksheet/points_beside.h).
 std::optional<Boxes> boxes_to_leave_out(std::span<const Point> sample);
 
 // Rows of a table taken in row order, each as its point and its row
