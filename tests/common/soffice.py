@@ -1,0 +1,165 @@
+"""Starting LibreOffice for the tests: headless, each test with a profile of
+its own, and never failing on a machine's first run.
+
+A new profile costs soffice a first start of its own: it fills the profile,
+and soffice.bin asks for a restart (exit code 81) that its launcher makes.
+prepare_profile() makes that first start alone: one at a time on the
+machine (a lock file beside the system's temporary files), so that two
+tests starting together never both do the office's first-start work at once,
+and before the start a test means to make. A start that still aborts before
+its document opens (a signal, no output) is made once more, and the test
+says so in its output.
+
+run() makes one command-line run (a conversion); Office is a running soffice
+that Python UNO drives over a pipe (needs Debian's python3-uno, imported
+only there).
+"""
+import fcntl
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+LOCK = os.path.join(tempfile.gettempdir(), 'quorvel-soffice-first-start.lock')
+RESTART = 81
+
+
+def profile_url(profile):
+    return 'file://' + os.path.abspath(profile)
+
+
+def _command(profile, *arguments):
+    return ['soffice', '--headless', '--norestore', '--nologo', '--nodefault',
+            '-env:UserInstallation=' + profile_url(profile)] + list(arguments)
+
+
+def _aborted(returncode):
+    # A signal (negative under Python, 128 + N through a shell) rather than
+    # an exit of soffice's own.
+    return returncode < 0 or returncode in (128 + signal.SIGABRT, 128 + signal.SIGSEGV)
+
+
+def say(text):
+    print('soffice: ' + text, flush=True)
+
+
+def prepare_profile(profile, log=None):
+    """The profile's first start, alone on the machine: soffice starts,
+    fills the profile and stops. Done once per profile (a profile that holds
+    user/registrymodifications.xcu is ready)."""
+    if os.path.isfile(os.path.join(profile, 'user', 'registrymodifications.xcu')):
+        return
+    os.makedirs(profile, exist_ok=True)
+    with open(LOCK, 'a') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            for attempt in range(3):
+                done = subprocess.run(_command(profile, '--terminate_after_init'), stdin=subprocess.DEVNULL,
+                                      stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=240)
+                if done.returncode == 0:
+                    return
+                # The launcher makes the restart a new profile asks for; a
+                # bare soffice.bin leaves it to its caller.
+                say('the first start with a new profile ended with %d; starting it again' % done.returncode)
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def run(profile, arguments, produced, log_path, timeout=240):
+    """Runs soffice with ARGUMENTS on PROFILE (prepared first); PRODUCED()
+    says whether the run made what it was for. A run that aborted without it
+    is made once more. Returns whether it was made; the output is in
+    LOG_PATH."""
+    with open(log_path, 'w') as log:
+        prepare_profile(profile, log)
+    for attempt in (1, 2):
+        with open(log_path, 'a') as log:
+            done = subprocess.run(_command(profile, *arguments), stdin=subprocess.DEVNULL, stdout=log,
+                                  stderr=subprocess.STDOUT, check=False, timeout=timeout)
+        if produced():
+            return True
+        if attempt == 1 and _aborted(done.returncode):
+            say('soffice aborted (exit %d) before its document was done; running it once more' % done.returncode)
+            continue
+        return False
+    return False
+
+
+class Office:
+    """A headless soffice on PROFILE, driven over a pipe. Use as a context
+    manager; .desktop is the running office's Desktop."""
+
+    def __init__(self, profile, log_path):
+        self.profile = os.path.abspath(profile)
+        self.log_path = log_path
+        self.process = None
+        self.desktop = None
+        self.context = None
+
+    def __enter__(self):
+        with open(self.log_path, 'w') as log:
+            prepare_profile(self.profile, log)
+        self.start()
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
+
+    def start(self):
+        for attempt in (1, 2):
+            if self._start_once():
+                return
+            if attempt == 1:
+                say('soffice ended (exit %s) before it took connections; starting it once more'
+                    % self.process.returncode)
+        raise RuntimeError('soffice did not start; its output is in ' + self.log_path)
+
+    def _start_once(self):
+        import uno
+        from com.sun.star.connection import NoConnectException
+        pipe = 'quorvel-' + uuid.uuid4().hex
+        log = open(self.log_path, 'a')
+        self.process = subprocess.Popen(
+            _command(self.profile, '--invisible', '--accept=pipe,name=%s;urp;StarOffice.ComponentContext' % pipe),
+            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return False
+            try:
+                self.context = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+                break
+            except NoConnectException:
+                time.sleep(0.2)
+        else:
+            self.process.kill()
+            self.process.wait()
+            return False
+        self.desktop = self.context.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop',
+                                                                             self.context)
+        return True
+
+    def service(self, name):
+        return self.context.ServiceManager.createInstanceWithContext(name, self.context)
+
+    def stop(self):
+        if not self.process:
+            return
+        try:
+            if self.desktop:
+                self.desktop.terminate()
+        except Exception:
+            pass  # the connection goes as the office stops
+        try:
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process = None
+        self.desktop = None
