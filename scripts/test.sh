@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through ctest, one build tree per
 # preset of CMakePresets.json (build/<name>):
-#   native   the geometry, the command-line tool, its tests; then the bench tree's
-#            benchmarks are built, not run (bench/run.sh runs them)
+#   native   the geometry, the command-line tool, its tests, the Calc extension and its
+#            tests in a headless Calc; then the bench tree's benchmarks are built, not run
+#            (bench/run.sh runs them)
 #   fuzz     the libFuzzer targets (clang), each run briefly
 #   i686     the 32-bit DLL and its suites under Wine, in a private 32-bit prefix
 #   x86_64   the 64-bit DLL and its suites under Wine, in a private 64-bit prefix
@@ -17,16 +18,17 @@ jobs=$(nproc)
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=(native fuzz i686 x86_64 release)
 
-scope=native
+scopes=(native)
 for b in "${builds[@]}"; do
   case $b in
-    native | fuzz) ;;
-    i686 | x86_64) [ $scope = all ] || scope=windows ;;
-    release) scope=all ;;
+    native) scopes+=(calc) ;;
+    fuzz) ;;
+    i686 | x86_64) scopes+=(windows) ;;
+    release) scopes+=(all) ;;
     *) echo "unknown build $b (known: native fuzz i686 x86_64 release)"; exit 2 ;;
   esac
 done
-scripts/install-deps.sh "$scope" || exit 1
+scripts/install-deps.sh "${scopes[@]}" || exit 1
 
 now() { echo "$EPOCHREALTIME"; }
 since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f s", end - start }'; }
