@@ -33,9 +33,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'release'))
 
 import uno  # noqa: E402
-import unohelper  # noqa: E402
-from com.sun.star.task import XInteractionHandler  # noqa: E402
-from com.sun.star.ucb import XCommandEnvironment, XProgressHandler  # noqa: E402
 
 import soffice  # noqa: E402
 from verdict import Failures  # noqa: E402
@@ -124,40 +121,6 @@ def prop(name, value):
     p = uno.createUnoStruct('com.sun.star.beans.PropertyValue')
     p.Name, p.Value = name, value
     return p
-
-
-class Approving(unohelper.Base, XCommandEnvironment, XInteractionHandler, XProgressHandler):
-    """What addExtension asks of its caller: every question approved (the
-    licence-free package asks none that matter), no progress shown."""
-
-    def getInteractionHandler(self):
-        return self
-
-    def getProgressHandler(self):
-        return self
-
-    def handle(self, request):
-        approve = uno.getTypeByName('com.sun.star.task.XInteractionApprove')
-        for continuation in request.getContinuations():
-            if continuation.queryInterface(approve):
-                continuation.select()
-                return
-
-    def push(self, status):
-        pass
-
-    def update(self, status):
-        pass
-
-    def pop(self):
-        pass
-
-
-def install(office, oxt):
-    manager = office.context.getValueByName('/singletons/com.sun.star.deployment.ExtensionManager')
-    abort = manager.createAbortChannel()
-    package = manager.addExtension(uno.systemPathToFileUrl(os.path.abspath(oxt)), (), 'user', abort, Approving())
-    return package is not None
 
 
 def new_document(office):
@@ -454,14 +417,9 @@ def main():
     kind_outcomes = native_for_cell_kinds(args.native, work)
 
     with soffice.Office(os.path.join(work, 'profile'), os.path.join(work, 'soffice.log')) as office:
-        if not install(office, args.oxt):
+        if not office.add_extension(args.oxt):
             failures.add('the ExtensionManager did not add %s' % args.oxt)
             return failures.verdict('the Calc extension')
-        # Added to a running office, the functions are listed, but Calc
-        # cannot call them (every call shows #VALUE!) until the office starts
-        # again, as the Extension Manager asks a user to restart.
-        office.stop()
-        office.start()
         listed = check_function_wizard(office, args.native, failures)
 
         document = new_document(office)

@@ -12,7 +12,7 @@ says so in its output.
 
 run() makes one command-line run (a conversion); Office is a running soffice
 that Python UNO drives over a pipe (needs Debian's python3-uno, imported
-only there).
+only there), into whose profile it can add an extension.
 """
 import fcntl
 import os
@@ -145,6 +145,21 @@ class Office:
                                                                              self.context)
         return True
 
+    def add_extension(self, oxt):
+        """Adds the extension OXT to the profile, as Tools > Extension
+        Manager does, and starts the office again: added to a running
+        office, an add-in's functions are listed, but every call of them
+        shows #VALUE! until the office restarts (as the Extension Manager
+        asks a user to). As root, unopkg refuses a profile of the user's
+        own; this works. True when it was added."""
+        import uno
+        manager = self.context.getValueByName('/singletons/com.sun.star.deployment.ExtensionManager')
+        package = manager.addExtension(uno.systemPathToFileUrl(os.path.abspath(oxt)), (), 'user',
+                                       manager.createAbortChannel(), _approving_environment())
+        self.stop()
+        self.start()
+        return package is not None
+
     def service(self, name):
         return self.context.ServiceManager.createInstanceWithContext(name, self.context)
 
@@ -163,3 +178,37 @@ class Office:
             self.process.wait()
         self.process = None
         self.desktop = None
+
+
+def _approving_environment():
+    """What addExtension asks of its caller: every question approved (with
+    no handler it fails, "Error while adding"), no progress shown."""
+    import uno
+    import unohelper
+    from com.sun.star.task import XInteractionHandler
+    from com.sun.star.ucb import XCommandEnvironment, XProgressHandler
+
+    class Approving(unohelper.Base, XCommandEnvironment, XInteractionHandler, XProgressHandler):
+        def getInteractionHandler(self):
+            return self
+
+        def getProgressHandler(self):
+            return self
+
+        def handle(self, request):
+            approve = uno.getTypeByName('com.sun.star.task.XInteractionApprove')
+            for continuation in request.getContinuations():
+                if continuation.queryInterface(approve):
+                    continuation.select()
+                    return
+
+        def push(self, status):
+            pass
+
+        def update(self, status):
+            pass
+
+        def pop(self):
+            pass
+
+    return Approving()
