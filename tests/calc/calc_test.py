@@ -41,6 +41,7 @@ from cell_kinds import CASES, Equivalent  # noqa: E402
 VALUE_ERROR = 519   # #VALUE!
 NOT_AVAILABLE = 32767  # #N/A: a cell of the block beyond the answer
 SERVICE = 'ORG.QUORVEL.CALC.QUORVELFUNCTIONS.'
+ADD_IN_CATEGORY = 11  # the Function Wizard's Add-in
 
 
 def bits(value):
@@ -353,6 +354,9 @@ def check_function_wizard(office, program, failures):
         if not entry:
             failures.add('the Function Wizard does not list %s' % name)
             continue
+        # Calc knows only its own categories: add-in functions go under Add-in.
+        if entry['Category'] != ADD_IN_CATEGORY:
+            failures.add('%s is listed in category %d' % (name, entry['Category']))
         if entry['Description'] != want['description']:
             failures.add('%s is described as %r' % (name, entry['Description']))
         arguments = [(a.Name, a.Description) for a in entry['Arguments']]

@@ -102,6 +102,7 @@ CASES = [
          expect=Equivalent(P, order=2)),
     dict(name='order_inline_one_element', points=rows(P), arguments=['{points}', '', '{{3}}'],
          expect=Equivalent(P, order=3)),
+    dict(name='order_error_cell_shows_its_error', points=rows(P), order='=1/0', expect=('calc_error', 532)),
     dict(name='order_below_0_gives_empty_answer', points=rows(P), order=-1.0, expect=Equivalent(P, order=-1)),
     dict(name='ratio_and_order', points=rows(P), order=2.0, ratio=1.1, expect=Equivalent(P, order=2, ratio=1.1)),
     dict(name='ratio_numeric_text', points=rows(P), ratio=('text', '0.5'), arguments=['{points}', '', '', '{ratio}'],
