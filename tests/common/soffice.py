@@ -16,7 +16,6 @@ only there), into whose profile it can add an extension.
 """
 import fcntl
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -34,12 +33,6 @@ def profile_url(profile):
 def _command(profile, *arguments):
     return ['soffice', '--headless', '--norestore', '--nologo', '--nodefault',
             '-env:UserInstallation=' + profile_url(profile)] + list(arguments)
-
-
-def _aborted(returncode):
-    # A signal (negative under Python, 128 + N through a shell) rather than
-    # an exit of soffice's own.
-    return returncode < 0 or returncode in (128 + signal.SIGABRT, 128 + signal.SIGSEGV)
 
 
 def say(text):
@@ -70,9 +63,10 @@ def prepare_profile(profile, log=None):
 
 def run(profile, arguments, produced, log_path, timeout=240):
     """Runs soffice with ARGUMENTS on PROFILE (prepared first); PRODUCED()
-    says whether the run made what it was for. A run that aborted without it
-    is made once more. Returns whether it was made; the output is in
-    LOG_PATH."""
+    says whether the run made what it was for. A run that ended without it
+    (an abort at start: a signal, which the launcher may report as an exit
+    status of its own) is made once more. Returns whether it was made; the
+    output is in LOG_PATH."""
     with open(log_path, 'w') as log:
         prepare_profile(profile, log)
     for attempt in (1, 2):
@@ -81,10 +75,8 @@ def run(profile, arguments, produced, log_path, timeout=240):
                                   stderr=subprocess.STDOUT, check=False, timeout=timeout)
         if produced():
             return True
-        if attempt == 1 and _aborted(done.returncode):
-            say('soffice aborted (exit %d) before its document was done; running it once more' % done.returncode)
-            continue
-        return False
+        if attempt == 1:
+            say('soffice ended (exit %d) before its document was done; running it once more' % done.returncode)
     return False
 
 
