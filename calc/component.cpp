@@ -2,6 +2,7 @@
 // implementation the extension's .components file names.
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XSingleServiceFactory.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
 #include <cppuhelper/factory.hxx>
 #include <rtl/ustring.hxx>
 
@@ -14,7 +15,12 @@ namespace uno = com::sun::star::uno;
 namespace {
 
 uno::Reference<uno::XInterface> SAL_CALL create_add_in(const uno::Reference<com::sun::star::lang::XMultiServiceFactory>&) {
-  return static_cast<cppu::OWeakObject*>(new quorvel::calc::QuorvelAddIn);
+  try {
+    return static_cast<cppu::OWeakObject*>(new quorvel::calc::QuorvelAddIn);
+  } catch (...) {
+    // Only UNO's exceptions may pass into the office.
+    throw uno::RuntimeException("7 Out of memory");
+  }
 }
 
 }  // namespace
