@@ -23,7 +23,6 @@ import zipfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'common'))
-sys.path.insert(0, os.path.join(here, '..', 'release'))
 
 import uno  # noqa: E402
 import soffice  # noqa: E402

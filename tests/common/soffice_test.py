@@ -16,7 +16,6 @@ import sys
 from contextlib import redirect_stdout
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'release'))
 
 import soffice  # noqa: E402
 from verdict import Failures  # noqa: E402
