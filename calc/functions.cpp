@@ -3,9 +3,9 @@
 #include <com/sun/star/uno/RuntimeException.hpp>
 #include <rtl/ustring.hxx>
 
+#include <cstdio>
 #include <new>
 #include <optional>
-#include <string>
 
 #include "calc/results.h"
 #include "worksheet/functions.h"
@@ -18,10 +18,13 @@ using worksheet::Cell;
 
 namespace {
 
+// The message is written on the stack: it may be the report of memory
+// running out.
 [[noreturn]] void fail_as(ErrorKind kind) {
   const worksheet::MacroError error = worksheet::macro_error(kind);
-  const std::string message = std::to_string(error.number) + " " + error.text;
-  throw uno::RuntimeException(rtl::OUString::createFromAscii(message.c_str()));
+  char message[64];
+  std::snprintf(message, sizeof message, "%d %s", static_cast<int>(error.number), error.text);
+  throw uno::RuntimeException(rtl::OUString::createFromAscii(message));
 }
 
 // Runs one call; any failure becomes the RuntimeException of its error.
