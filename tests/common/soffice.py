@@ -1,14 +1,22 @@
 """Starting LibreOffice for the tests: headless, each test with a profile of
 its own, and never failing on a machine's first run.
 
-A new profile costs soffice a first start of its own: it fills the profile,
-and soffice.bin asks for a restart (exit code 81) that its launcher makes.
-prepare_profile() makes that first start alone: one at a time on the
-machine (a lock file beside the system's temporary files), so that two
-tests starting together never both do the office's first-start work at once,
-and before the start a test means to make. A start that still aborts before
-its document opens (a signal, no output) is made once more, and the test
-says so in its output.
+On a machine where soffice has never run, its first real start, as root,
+sets up the machine's shared extension cache (share/uno_packages/cache,
+/var/spool/libreoffice on Debian): it makes the folder uno_packages there.
+Two soffice processes starting at once may both find it missing; the one
+whose mkdir then finds it made aborts at start ("terminate called after
+throwing an instance of 'com::sun::star::lang::WrappedTargetRuntimeException'",
+signal 6, nothing converted). Every later start finds the folder and passes.
+A new profile also costs soffice a first start of its own (filling the
+profile; the restart it asks for, exit code 81, its launcher makes).
+
+So prepare_profile() makes each new profile's first start, a real one (a
+tiny conversion: --terminate_after_init stops before the extension cache is
+touched), alone on the machine, under a lock file beside the system's
+temporary files, before the start the test means to make. A start that
+still ends before its document is done is made once more, and the test says
+so in its output.
 
 run() makes one command-line run (a conversion); Office is a running soffice
 that Python UNO drives over a pipe (needs Debian's python3-uno, imported
@@ -23,16 +31,21 @@ import time
 import uuid
 
 LOCK = os.path.join(tempfile.gettempdir(), 'quorvel-soffice-first-start.lock')
-RESTART = 81
 
 
 def profile_url(profile):
     return 'file://' + os.path.abspath(profile)
 
 
+# Bootstrap settings every start gets (-env:NAME=VALUE), besides the
+# profile; the first-run test points the shared extension cache elsewhere.
+SETTINGS = {}
+
+
 def _command(profile, *arguments):
+    settings = ['-env:%s=%s' % item for item in sorted(SETTINGS.items())]
     return ['soffice', '--headless', '--norestore', '--nologo', '--nodefault',
-            '-env:UserInstallation=' + profile_url(profile)] + list(arguments)
+            '-env:UserInstallation=' + profile_url(profile)] + settings + list(arguments)
 
 
 def say(text):
@@ -41,22 +54,28 @@ def say(text):
 
 def prepare_profile(profile, log=None):
     """The profile's first start, alone on the machine: soffice starts,
-    fills the profile and stops. Done once per profile (a profile that holds
-    user/registrymodifications.xcu is ready)."""
-    if os.path.isfile(os.path.join(profile, 'user', 'registrymodifications.xcu')):
+    fills the profile, converts a one-cell table and stops. Done once per
+    profile: a prepared one holds that conversion's output."""
+    first_start = os.path.join(os.path.abspath(profile), 'first-start')
+    done = os.path.join(first_start, 'out', 'start.csv')
+    if os.path.isfile(done):
         return
-    os.makedirs(profile, exist_ok=True)
+    os.makedirs(first_start, exist_ok=True)
+    table = os.path.join(first_start, 'start.csv')
+    with open(table, 'w') as f:
+        f.write('1\n')
     with open(LOCK, 'a') as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             for attempt in range(3):
-                done = subprocess.run(_command(profile, '--terminate_after_init'), stdin=subprocess.DEVNULL,
-                                      stdout=log or subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=240)
-                if done.returncode == 0:
+                ended = subprocess.run(_command(profile, '--convert-to', 'csv', '--outdir',
+                                                os.path.join(first_start, 'out'), table),
+                                       stdin=subprocess.DEVNULL, stdout=log or subprocess.DEVNULL,
+                                       stderr=subprocess.STDOUT, timeout=240)
+                if os.path.isfile(done):
                     return
-                # The launcher makes the restart a new profile asks for; a
-                # bare soffice.bin leaves it to its caller.
-                say('the first start with a new profile ended with %d; starting it again' % done.returncode)
+                say('the first start with a new profile ended (exit %d) without its document; starting it again'
+                    % ended.returncode)
         finally:
             fcntl.flock(lock, fcntl.LOCK_UN)
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The soffice helper's starts against a stand-in soffice on PATH, which
-does what a machine's first run may: asks for the restart a new profile
-needs (exit code 81), and aborts (SIGABRT) on its first real start. The
-helper must prepare the profile, run the conversion once more, say so, and
-report the file made.
+does what a machine's first run may: ends the profile's first start with
+the restart request of a new profile (exit code 81), and aborts (SIGABRT) on
+the test's own first run. The helper must start the profile's first start
+again, run the conversion once more, say both, and report the file made.
 
     soffice_test.py --work DIR
 """
@@ -20,26 +20,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soffice  # noqa: E402
 from verdict import Failures  # noqa: E402
 
-# Arguments: what soffice gets. The profile's path follows
-# -env:UserInstallation=file://; the conversion's output folder --outdir.
+# Every call is counted beside the profile. The first (the profile's first
+# start) ends with 81 and no document, as a restart request reaching its
+# caller would; the third (the test's own first run) aborts. Any other call
+# writes its input's name into the --outdir folder, as a conversion does.
 STAND_IN = r'''#!/bin/sh
 for a in "$@"; do
   case $a in -env:UserInstallation=file://*) profile=${a#-env:UserInstallation=file://} ;; esac
 done
-counts=$profile/../counts
-mkdir -p "$counts"
-case " $* " in
-  *" --terminate_after_init "*)
-    echo x >> "$counts/init"
-    # The first start with a new profile asks for a restart.
-    [ "$(wc -l < "$counts/init")" -eq 1 ] && exit 81
-    mkdir -p "$profile/user" && touch "$profile/user/registrymodifications.xcu"
-    exit 0 ;;
-esac
-echo x >> "$counts/run"
-[ "$(wc -l < "$counts/run")" -eq 1 ] && kill -ABRT $$
-while [ $# -gt 0 ]; do [ "$1" = --outdir ] && out=$2; shift; done
-mkdir -p "$out" && echo done > "$out/made"
+echo x >> "$profile.calls"
+calls=$(wc -l < "$profile.calls")
+[ "$calls" -eq 1 ] && exit 81
+[ "$calls" -eq 3 ] && kill -ABRT $$
+while [ $# -gt 1 ]; do [ "$1" = --outdir ] && out=$2; shift; done
+mkdir -p "$out" && echo done > "$out/$(basename "$1")"
 '''
 
 
@@ -62,25 +56,25 @@ def main():
     os.environ['PATH'] = os.path.join(work, 'bin') + os.pathsep + os.environ['PATH']
     failures = Failures()
 
-    made = os.path.join(work, 'out', 'made')
+    profile = os.path.join(work, 'profile')
+    made = os.path.join(work, 'out', 'x.ods')
     said = io.StringIO()
     with redirect_stdout(said):
-        ok = soffice.run(os.path.join(work, 'profile'), ['--convert-to', 'pdf', '--outdir', os.path.join(work, 'out'),
-                                                         'x.ods'], lambda: os.path.isfile(made),
-                         os.path.join(work, 'log'))
+        ok = soffice.run(profile, ['--convert-to', 'ods', '--outdir', os.path.join(work, 'out'), 'x.ods'],
+                         lambda: os.path.isfile(made), os.path.join(work, 'log'))
     print(said.getvalue(), end='')
     failures.check(ok and os.path.isfile(made), 'the helper did not report the file the second run made')
-    failures.check(lines(os.path.join(work, 'counts', 'init')) == 2,
-                   'the profile was not prepared again after the restart request')
-    failures.check(lines(os.path.join(work, 'counts', 'run')) == 2, 'the aborted run was not made exactly once more')
+    failures.check(lines(profile + '.calls') == 4,
+                   'soffice was called %d times, not twice for the first start and twice for the run'
+                   % lines(profile + '.calls'))
+    failures.check('exit 81' in said.getvalue(), 'the helper did not say that the first start ended with 81')
     failures.check('once more' in said.getvalue(), 'the helper did not say that it ran soffice once more')
-    failures.check('81' in said.getvalue(), 'the helper did not say that the first start asked for a restart')
 
-    # A prepared profile is not started again before the next run.
-    shutil.rmtree(os.path.join(work, 'out'))
-    soffice.run(os.path.join(work, 'profile'), ['--outdir', os.path.join(work, 'out')], lambda: os.path.isfile(made),
-                os.path.join(work, 'log'))
-    failures.check(lines(os.path.join(work, 'counts', 'init')) == 2, 'a prepared profile was started again')
+    # A prepared profile has no first start again.
+    os.remove(made)
+    soffice.run(profile, ['--convert-to', 'ods', '--outdir', os.path.join(work, 'out'), 'x.ods'],
+                lambda: os.path.isfile(made), os.path.join(work, 'log'))
+    failures.check(lines(profile + '.calls') == 5, 'a prepared profile was started for its first start again')
     return failures.verdict('the soffice helper against a stand-in that restarts and aborts')
 
 
