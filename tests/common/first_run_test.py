@@ -52,7 +52,7 @@ def main():
     # Unaided, the start that loses the race aborts.
     fresh_cache('plain-cache')
     plain = os.path.join(work, 'plain')
-    ended = subprocess.run(soffice._command(os.path.join(work, 'plain-profile'), '--convert-to', 'pdf', '--outdir',
+    ended = subprocess.run(soffice.command(os.path.join(work, 'plain-profile'), '--convert-to', 'pdf', '--outdir',
                                             plain, table),
                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=240)
     output = ended.stdout + ended.stderr

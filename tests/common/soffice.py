@@ -42,7 +42,8 @@ def profile_url(profile):
 SETTINGS = {}
 
 
-def _command(profile, *arguments):
+def command(profile, *arguments):
+    """soffice, headless, on PROFILE, with ARGUMENTS."""
     settings = ['-env:%s=%s' % item for item in sorted(SETTINGS.items())]
     return ['soffice', '--headless', '--norestore', '--nologo', '--nodefault',
             '-env:UserInstallation=' + profile_url(profile)] + settings + list(arguments)
@@ -68,7 +69,7 @@ def prepare_profile(profile, log=None):
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             for attempt in range(3):
-                ended = subprocess.run(_command(profile, '--convert-to', 'csv', '--outdir',
+                ended = subprocess.run(command(profile, '--convert-to', 'csv', '--outdir',
                                                 os.path.join(first_start, 'out'), table),
                                        stdin=subprocess.DEVNULL, stdout=log or subprocess.DEVNULL,
                                        stderr=subprocess.STDOUT, timeout=240)
@@ -90,7 +91,7 @@ def run(profile, arguments, produced, log_path, timeout=240):
         prepare_profile(profile, log)
     for attempt in (1, 2):
         with open(log_path, 'a') as log:
-            done = subprocess.run(_command(profile, *arguments), stdin=subprocess.DEVNULL, stdout=log,
+            done = subprocess.run(command(profile, *arguments), stdin=subprocess.DEVNULL, stdout=log,
                                   stderr=subprocess.STDOUT, check=False, timeout=timeout)
         if produced():
             return True
@@ -134,7 +135,7 @@ class Office:
         pipe = 'quorvel-' + uuid.uuid4().hex
         log = open(self.log_path, 'a')
         self.process = subprocess.Popen(
-            _command(self.profile, '--invisible', '--accept=pipe,name=%s;urp;StarOffice.ComponentContext' % pipe),
+            command(self.profile, '--invisible', '--accept=pipe,name=%s;urp;StarOffice.ComponentContext' % pipe),
             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         local = uno.getComponentContext()
