@@ -122,7 +122,13 @@ class Office:
 
     def start(self):
         for attempt in (1, 2):
-            if self._start_once():
+            try:
+                started = self._start_once()
+            except BaseException:
+                # A failure after the launch leaves no office behind.
+                self._kill()
+                raise
+            if started:
                 return
             if attempt == 1:
                 say('soffice ended (exit %s) before it took connections; starting it once more'
@@ -150,8 +156,7 @@ class Office:
             except NoConnectException:
                 time.sleep(0.2)
         else:
-            self.process.kill()
-            self.process.wait()
+            self._kill()
             return False
         self.desktop = self.context.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop',
                                                                              self.context)
@@ -186,10 +191,14 @@ class Office:
         try:
             self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            self._kill()
         self.process = None
         self.desktop = None
+
+    def _kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def _approving_environment():
