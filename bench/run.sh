@@ -11,6 +11,8 @@
 # build/bench/results/. Set QUORVEL_BENCH_REPETITIONS to change the five
 # repetitions of each benchmark; they run interleaved in random order, and
 # the table takes the fastest.
+# With the Calc extension built (scripts/install-deps.sh calc), bench/calc_bench.py
+# times Calc recalculating =QUORVEL against =SUMPRODUCT, printed last.
 # The whole suite takes several minutes: the 10^7-point sets dominate. The
 # tool benchmark needs qconvex (Debian: qhull-bin); it writes its inputs,
 # about 1.6 GB at first, into the build tree once.
@@ -84,3 +86,12 @@ QUORVEL_WEB_BENCH_ROUNDS=$repetitions node "$root/bench/web_bench.js" >"$results
 python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
   "${call_results[@]}" "${xll_results[@]}" --section "The web add-in=$results/web.md" \
   "${update_readme[@]}" | tee "$results/table.md"
+
+# Calc's recalculation of =QUORVEL over 10^5 rows against =SUMPRODUCT over the
+# same columns, through the extension the bench tree built (printed, not
+# written into the table: bench/README.md keeps its figures by hand).
+oxt=$(ls "$build"/calc/Quorvel-*-linux-x86_64.oxt 2>/dev/null | head -n 1)
+if [ -n "$oxt" ] && /usr/bin/python3 -c 'import uno' 2>/dev/null; then
+  echo
+  /usr/bin/python3 "$root/bench/calc_bench.py" "$oxt" --work "$build/calc-bench" | tee "$results/calc.txt"
+fi

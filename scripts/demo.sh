@@ -8,20 +8,28 @@
 # over the points to build/demo/outline.svg, whose path it prints. Then runs
 # the same sample through Quorvel.dll itself, registered in a private Wine
 # prefix and called by an automation client (scripts/demo-dll.sh), and shows
-# that it gives the same polygons as the tool, to the last bit.
+# that it gives the same polygons as the tool, to the last bit. Then has
+# LibreOffice Calc compute the sample through the Calc extension, added to a
+# fresh profile of a headless soffice (scripts/demo_calc.py), and shows the
+# same of its polygons.
 #
-#   scripts/demo.sh            the tool, then the DLL under Wine
-#   scripts/demo.sh --no-dll   the tool only: no Wine, no cross compilers
+#   scripts/demo.sh             the tool, the DLL under Wine, the extension in Calc
+#   scripts/demo.sh --no-dll    without the DLL: no Wine, no cross compilers
+#   scripts/demo.sh --no-calc   without Calc: no LibreOffice, no SDK
+# (both options together: the tool only)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"  # where CMakePresets.json is
 with_dll=yes
-case ${1:-} in
-  "") ;;
-  --no-dll) with_dll= ;;
-  *) echo "usage: $0 [--no-dll]" >&2; exit 2 ;;
-esac
+with_calc=yes
+for option in "$@"; do
+  case $option in
+    --no-dll) with_dll= ;;
+    --no-calc) with_calc= ;;
+    *) echo "usage: $0 [--no-dll] [--no-calc]" >&2; exit 2 ;;
+  esac
+done
 build_dir=$root/build/native
 quorvel=$build_dir/cli/quorvel
 sample=$root/examples/points.csv
@@ -31,7 +39,7 @@ ratio=1.1
 
 install_dependencies() {
   if [ -x "$root/scripts/install-deps.sh" ]; then
-    "$root/scripts/install-deps.sh" native
+    "$root/scripts/install-deps.sh" native ${with_calc:+calc}
   fi
 }
 
@@ -85,6 +93,20 @@ through_the_dll() {
   "$root/scripts/demo-dll.sh" i686
 }
 
+through_calc() {
+  echo
+  echo "The same sample computed by LibreOffice Calc through the extension:"
+  echo "Building the Calc extension in ${build_dir#"$root"/}"
+  quietly "$build_dir/demo-calc-build.log" cmake --build --preset native --target quorvel_oxt -j "$(nproc)"
+  /usr/bin/python3 "$root/scripts/demo_calc.py" "$build_dir/calc/Quorvel-$(project_version)-linux-x86_64.oxt" \
+    "$quorvel" "$sample" "$root/build/demo/calc"
+}
+
+# The project's version, as CMakeLists.txt gives it (the package's name).
+project_version() {
+  sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
 main() {
   install_dependencies
   build_tool
@@ -92,6 +114,9 @@ main() {
   draw_chart
   if [ -n "$with_dll" ]; then
     through_the_dll
+  fi
+  if [ -n "$with_calc" ]; then
+    through_calc
   fi
 }
 

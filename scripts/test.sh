@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through ctest, one build tree per
 # preset of CMakePresets.json (build/<name>):
-#   native   the geometry, the command-line tool, its tests; then the bench tree's
-#            benchmarks are built, not run (bench/run.sh runs them)
+#   native   the geometry, the command-line tool, its tests, the Calc extension and its
+#            tests in a headless Calc; then the bench tree's benchmarks are built, not run
+#            (bench/run.sh runs them)
 #   web      the web add-in with Emscripten: the module, the site, its archive; its
 #            npm tools installed (npm ci); its tests in node and in headless Chromium,
 #            compared with the native tree's build of the same entry (built first when
@@ -24,7 +25,8 @@ builds=("$@")
 scopes=(native)
 for b in "${builds[@]}"; do
   case $b in
-    native | fuzz) ;;
+    native) scopes+=(calc) ;;
+    fuzz) ;;
     web) scopes+=(web) ;;
     i686 | x86_64) scopes+=(windows) ;;
     release) scopes+=(all) ;;

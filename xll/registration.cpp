@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "xll/host.h"
@@ -28,19 +29,35 @@ struct Locked {
   ~Locked() { ReleaseSRWLockExclusive(&registration_lock); }
 };
 
+// The core's UTF-16 text as Windows' (wchar_t is 16 bits there).
+std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring name_of(const FunctionInfo& info) { return wide(info.help.name); }
+
+// The argument names as Excel takes them: separated by commas.
+std::wstring argument_names(const worksheet::FunctionHelp& help) {
+  std::wstring names;
+  for (const worksheet::ArgumentHelp& argument : help.arguments) {
+    if (!names.empty()) names += L',';
+    names += wide(argument.name);
+  }
+  return names;
+}
+
 // xlfRegister with the add-in's path and `info`, as a worksheet function
 // with its help, or as a hidden command; the register id, or 0.
 double register_one(XLOPER12* path, const FunctionInfo& info, double macro_type) {
   // A deque: its texts never move once made.
   std::deque<Text> texts;
-  for (std::wstring_view text : {info.export_name, info.type_text, info.name, info.argument_names})
+  for (const std::wstring& text : {std::wstring(info.export_name), std::wstring(info.type_text), name_of(info),
+                                   argument_names(info.help)})
     texts.emplace_back(text);
   if (macro_type == macro_function) {
     // Category, shortcut, help topic, the function's help, each argument's;
     // then an empty one, as the Function Wizard may cut the last help short.
-    for (std::wstring_view text : {category, std::wstring_view(), std::wstring_view(), info.help})
+    for (const std::wstring& text : {std::wstring(category), std::wstring(), std::wstring(), wide(info.help.help)})
       texts.emplace_back(text);
-    for (std::wstring_view text : info.argument_help) texts.emplace_back(text);
+    for (const worksheet::ArgumentHelp& argument : info.help.arguments) texts.emplace_back(wide(argument.help));
     texts.emplace_back(std::wstring_view());
   }
   XLOPER12 type = number(macro_type);
@@ -68,7 +85,7 @@ void remove(XLOPER12* path, size_t index) {
   register_ids[index] = 0;
   const FunctionInfo& info = functions()[index];
   const double hidden = register_one(path, info, macro_command);
-  Text name(info.name);
+  Text name(name_of(info));
   excel_call(xlfSetName, nullptr, {name.get()});
   if (hidden != 0) unregister_id(hidden);
 }
@@ -82,27 +99,9 @@ void remove_registered(XLOPER12* path) {
 
 const std::vector<FunctionInfo>& functions() {
   static const std::vector<FunctionInfo> table = {
-      {L"xll_quorvel", L"QUUUU$", L"Quorvel", L"xyRangeArray,condRangeVector,order,ratio",
-       L"The convex hull of the selected points as a closed polygon (x, y rows, the last repeating the first), "
-       L"smoothed and scaled on request.",
-       {L"Required: the points, x in the first column and y in the second, one point per row. A one-column "
-        L"range takes y from the column to its right.",
-        L"Optional: one selection flag per point row in its first column; TRUE or a non-zero number selects "
-        L"the row. Omitted: every row is selected.",
-        L"Optional: the number of points the blended curve inserts into each hull edge. Omitted or 0: no "
-        L"smoothing.",
-        L"Optional: the scaling ratio about the mean of the vertices (1 keeps the size, 0.5 halves it). "
-        L"Omitted: no scaling."}},
-      {L"xll_blended", L"QUU$", L"Blended", L"PolyxyRangeArray,order",
-       L"A closed curve through every vertex of a closed polygon: each edge gets order further points on the "
-       L"cubic Lagrange interpolant of four consecutive vertices.",
-       {L"Required: the closed polygon, x and y rows whose last row repeats the first, as Quorvel returns it.",
-        L"Required: the number of points inserted into each edge (0 gives the polygon's own vertices)."}},
-      {L"xll_distance", L"QUU$", L"distance", L"PolyxyRangeArray,ratio",
-       L"A closed polygon scaled by ratio about the arithmetic mean of its vertices (the closing row not "
-       L"counted).",
-       {L"Required: the closed polygon, x and y rows whose last row repeats the first, as Quorvel returns it.",
-        L"Required: the scaling ratio (1 keeps the polygon, 0.5 halves it, 0 puts every row on the mean)."}},
+      {L"xll_quorvel", L"QUUUU$", worksheet::function_help[0]},
+      {L"xll_blended", L"QUU$", worksheet::function_help[1]},
+      {L"xll_distance", L"QUU$", worksheet::function_help[2]},
   };
   return table;
 }

@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "worksheet/function_help.h"
+
 namespace quorvel::xll {
 
 struct FunctionInfo {
   std::wstring_view export_name;  // the procedure Excel calls
   std::wstring_view type_text;    // result and argument types, then the suffixes
-  std::wstring_view name;         // the name in formulas
-  std::wstring_view argument_names;
-  std::wstring_view help;
-  std::vector<std::wstring_view> argument_help;
+  // The name in formulas, the argument names and the help every host shows.
+  const worksheet::FunctionHelp& help;
 };
 
 inline constexpr std::wstring_view category = L"Quorvel";

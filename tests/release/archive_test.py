@@ -17,7 +17,9 @@ import struct
 import sys
 import zipfile
 
-from verdict import Failures
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+
+from verdict import Failures  # noqa: E402
 
 FILES = ['x86/Quorvel.dll', 'x64/Quorvel.dll', 'x86/Quorvel.xll', 'x64/Quorvel.xll', 'install.cmd', 'uninstall.cmd',
          'README.txt', 'Quorvel-sample.xlsx', 'Quorvel-sample-xll.xlsx', 'points.csv']

@@ -26,6 +26,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'addin'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from verdict import Failures  # noqa: E402
 from wine_com import ADDINS, CLSID, IID, LIBID, PROGID, Wine, addin_tree, class_tree  # noqa: E402
 

@@ -18,9 +18,11 @@ import csv
 import os
 import re
 import shutil
-import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+
+import soffice  # noqa: E402
 from verdict import Failures
 from workbook_test import FORMULAS, stored
 
@@ -32,17 +34,19 @@ FORMULA_CSV = 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,tr
 
 def convert(workbook, target, work, folder=None):
     """Runs LibreOffice with a profile of its own in WORK, so that no other
-    instance (or a user's settings) interferes; returns the output file, in
-    FOLDER of WORK if given."""
+    instance (or a user's settings) interferes, started as tests/common/
+    soffice.py starts it; returns the output file, in FOLDER of WORK if
+    given."""
     log = os.path.join(work, 'log')
     outdir = os.path.join(work, folder) if folder else work
-    with open(log, 'w') as out:
-        subprocess.run(['soffice', '--headless', '--norestore', '-env:UserInstallation=file://' + work + '/profile',
-                        '--convert-to', target, '--outdir', outdir, workbook],
-                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, check=False, timeout=240)
     extension = target.split(':')[0]
     result = os.path.join(outdir, os.path.splitext(os.path.basename(workbook))[0] + '.' + extension)
-    if not os.path.isfile(result) or os.path.getsize(result) == 0:
+
+    def produced():
+        return os.path.isfile(result) and os.path.getsize(result) > 0
+
+    if not soffice.run(os.path.join(work, 'profile'), ['--convert-to', target, '--outdir', outdir, workbook],
+                       produced, log):
         with open(log) as f:
             print(f.read())
         return None

@@ -29,7 +29,9 @@ import xml.etree.ElementTree as ElementTree
 import openpyxl
 from openpyxl.utils.cell import range_boundaries
 
-from verdict import Failures
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+
+from verdict import Failures  # noqa: E402
 
 SHEET = 'Sample'
 # The formulas, where their blocks start, and the tool's options for them.

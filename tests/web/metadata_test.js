@@ -1,6 +1,6 @@
-// The site's functions.json against the XLL's registration: the same
-// function names, argument names and help texts (the XLL's table in
-// xll/registration.cpp, read as text), the optional arguments optional, every
+// The site's functions.json against the help the XLL registers: the same
+// function names, argument names and help texts (the worksheet core's, which
+// the XLL and the Calc extension give their hosts), the optional arguments optional, every
 // parameter a matrix of any values so that Excel converts nothing, and the
 // flags that let error values and data types' values reach the functions.
 // Also the manifest template: the site's three URLs and the XLL as the
@@ -13,30 +13,16 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 
 const site = process.env.QUORVEL_SITE;
-const source = fs.readFileSync(path.join(process.env.QUORVEL_SOURCE, 'xll', 'registration.cpp'), 'utf8');
-
-// The XLL's function table: each entry's wide string literals, adjacent
-// ones joined, in order: export name, type text, name, argument names,
-// help, then each argument's help.
+// The worksheet core's help texts (worksheet/function_help.h), which the XLL
+// registers and the Calc extension shows, as the native reference prints them.
 function xllFunctions() {
-  const table = source.slice(source.indexOf('static const std::vector<FunctionInfo> table'));
-  const entries = table.split(/\n\s*\{L"xll_/).slice(1);
-  return entries.map((entry) => {
-    const strings = [];
-    let joined = null;
-    const tokens = ('L"xll_' + entry).match(/L"(?:[^"\\]|\\.)*"|[,{}]/g);
-    for (const token of tokens) {
-      if (token.startsWith('L"')) {
-        joined = (joined ?? '') + token.slice(2, -1);
-      } else if (joined !== null) {
-        strings.push(joined);
-        joined = null;
-      }
-    }
-    if (joined !== null) strings.push(joined);
-    const [, , name, argumentNames, help, ...argumentHelp] = strings;
-    return { name, argumentNames: argumentNames.split(','), help, argumentHelp };
-  });
+  const table = JSON.parse(execFileSync(process.env.QUORVEL_NATIVE_REFERENCE, ['--help-texts']).toString());
+  return table.map((f) => ({
+    name: f.name,
+    argumentNames: f.arguments.map((a) => a.name),
+    help: f.help,
+    argumentHelp: f.arguments.map((a) => a.help),
+  }));
 }
 
 const metadata = JSON.parse(fs.readFileSync(path.join(site, 'functions.json'), 'utf8'));

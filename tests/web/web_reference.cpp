@@ -7,6 +7,8 @@
 //                        or null
 //   empty                the empty result
 //   error MESSAGE        a failure (#VALUE! with that message)
+// With --help-texts instead, prints the worksheet core's help texts of the
+// three functions as JSON, which the site's metadata must give word for word.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "worksheet/function_help.h"
 
 extern "C" {
 int32_t qv_call(const void* block, int32_t size);
@@ -49,11 +53,47 @@ std::string described(int32_t outcome) {
   return line;
 }
 
+// A JSON string of a UTF-16 text, every character past ASCII escaped.
+std::string json_string(std::u16string_view text) {
+  std::string out = "\"";
+  for (const char16_t c : text) {
+    if (c == u'"' || c == u'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+void print_help_texts() {
+  std::string json = "[";
+  for (const quorvel::worksheet::FunctionHelp& f : quorvel::worksheet::function_help) {
+    if (json.size() > 1) json += ",";
+    json += "{\"name\":" + json_string(f.name) + ",\"help\":" + json_string(f.help) + ",\"arguments\":[";
+    for (size_t i = 0; i < f.arguments.size(); ++i) {
+      if (i > 0) json += ",";
+      json += "{\"name\":" + json_string(f.arguments[i].name) + ",\"help\":" + json_string(f.arguments[i].help) + "}";
+    }
+    json += "]}";
+  }
+  std::cout << json << "]\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help-texts") {
+    print_help_texts();
+    return 0;
+  }
   if (argc != 2) {
-    std::cerr << "usage: web_reference BLOCKS\n";
+    std::cerr << "usage: web_reference BLOCKS | --help-texts\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -1,4 +1,4 @@
-"""The failures a release test finds, and its verdict."""
+"""The failures a Python test finds, and its verdict."""
 
 
 class Failures:
