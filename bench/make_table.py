@@ -292,7 +292,7 @@ def main():
     tool = load(args.tool_json) if args.tool_json else {}
     calls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.call)]
     xlls = [(arch, load(path)) for arch, path in (c.split("=", 1) for c in args.xll)]
-    sections = [tuple(c.split("=", 1)) for c in args.section]
+    sections = [tuple(c.rsplit("=", 1)) for c in args.section]
     text = render(load(args.hull_json), load(args.blended_json), tool, calls, xlls, sections)
     if args.readme:
         replace_in_readme(args.readme, text)

@@ -83,15 +83,15 @@ done
 build_preset web
 QUORVEL_WEB_BENCH_ROUNDS=$repetitions node "$root/bench/web_bench.js" >"$results/web.md"
 
-python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
-  "${call_results[@]}" "${xll_results[@]}" --section "The web add-in=$results/web.md" \
-  "${update_readme[@]}" | tee "$results/table.md"
-
-# Calc's recalculation of =QUORVEL over 10^5 rows against =SUMPRODUCT over the
-# same columns, through the extension the bench tree built (printed, not
-# written into the table: bench/README.md keeps its figures by hand).
+# Calc's recalculation of =QUORVEL against =SUMPRODUCT over the same columns,
+# through the extension the bench tree built.
+sections=(--section "The web add-in=$results/web.md")
 oxt=$(ls "$build"/calc/Quorvel-*-linux-x86_64.oxt 2>/dev/null | head -n 1)
 if [ -n "$oxt" ] && /usr/bin/python3 -c 'import uno' 2>/dev/null; then
-  echo
-  /usr/bin/python3 "$root/bench/calc_bench.py" "$oxt" --work "$build/calc-bench" | tee "$results/calc.txt"
+  /usr/bin/python3 "$root/bench/calc_bench.py" "$oxt" --work "$build/calc-bench" --markdown "$results/calc.md"
+  sections+=(--section "Calc: recalculating =QUORVEL against =SUMPRODUCT=$results/calc.md")
 fi
+
+python3 "$root/bench/make_table.py" "$results/hull.json" "$results/blended.json" "$results/tool.json" \
+  "${call_results[@]}" "${xll_results[@]}" "${sections[@]}" \
+  "${update_readme[@]}" | tee "$results/table.md"
