@@ -16,7 +16,6 @@ Needs Debian's python3-uno.
 import argparse
 import os
 import random
-import shutil
 import statistics
 import sys
 import tempfile
@@ -87,9 +86,7 @@ def main():
     parser.add_argument('--markdown')
     args = parser.parse_args()
     sizes = args.rows or [10000, 100000]
-    work = args.work or tempfile.mkdtemp(prefix='quorvel-calc-bench-')
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(args.work or tempfile.mkdtemp(prefix='quorvel-calc-bench-'))
     rng = random.Random(20270103)
     lines = ['Medians of %d rounds, milliseconds.' % args.rounds, '',
              '| rows | `=QUORVEL` | `=SUMPRODUCT` | ratio |', '|---:|---:|---:|---:|']

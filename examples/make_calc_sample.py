@@ -17,7 +17,6 @@ answers, and saves it. Needs Debian's python3-uno.
 import argparse
 import csv
 import os
-import shutil
 import subprocess
 import sys
 
@@ -123,9 +122,7 @@ def main():
     parser.add_argument('--output', required=True)
     parser.add_argument('--work', required=True)
     args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(args.work)
     with open(args.points, newline='') as f:
         points = [(float(r[0]), float(r[1])) for r in list(csv.reader(f))[1:] if r]
     flags = [row < SELECTED_ROWS for row in range(len(points))]

@@ -13,7 +13,6 @@ Exits 1 when any answer differs. Needs Debian's python3-uno.
 """
 import csv
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -44,8 +43,7 @@ def bits(text_rows):
 
 def main():
     oxt, tool, sample, work = sys.argv[1:5]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(work)
     with open(sample, newline='') as f:
         points = [(float(r[0]), float(r[1])) for r in list(csv.reader(f))[1:] if r]
     last = len(points) + 1

@@ -24,7 +24,6 @@ import argparse
 import glob
 import math
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -410,9 +409,7 @@ def main():
     parser.add_argument('--fixtures', required=True)
     parser.add_argument('--work', required=True)
     args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(args.work)
     failures = Failures()
 
     fixtures = read_fixtures(args.fixtures)

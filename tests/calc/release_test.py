@@ -15,7 +15,6 @@ import argparse
 import csv
 import filecmp
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -97,9 +96,7 @@ def main():
     parser.add_argument('--tool', required=True)
     parser.add_argument('--work', required=True)
     args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(args.work)
     failures = Failures()
 
     folder = os.path.splitext(os.path.basename(args.archive))[0]

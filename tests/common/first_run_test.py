@@ -16,7 +16,6 @@ that race, on a fresh cache of the test's own (-env:UNO_SHARED_PACKAGES_CACHE):
 import argparse
 import io
 import os
-import shutil
 import subprocess
 import sys
 from contextlib import redirect_stdout
@@ -32,9 +31,7 @@ def main():
     parser.add_argument('--racing-mkdir', required=True)
     parser.add_argument('--work', required=True)
     args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(args.work)
     failures = Failures()
     table = os.path.join(work, 'table.csv')
     with open(table, 'w') as f:

@@ -24,6 +24,7 @@ only there), into whose profile it can add an extension.
 """
 import fcntl
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,6 +32,15 @@ import time
 import uuid
 
 LOCK = os.path.join(tempfile.gettempdir(), 'quorvel-soffice-first-start.lock')
+
+
+def fresh_folder(path):
+    """An empty folder at path, whatever an earlier run left there: each run's profiles and files.
+    Its absolute path."""
+    path = os.path.abspath(path)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
 
 
 def profile_url(profile):

@@ -17,7 +17,6 @@ import argparse
 import csv
 import os
 import re
-import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
@@ -60,9 +59,7 @@ def main():
     parser.add_argument('--work', required=True)
     parser.add_argument('--xll', action='store_true')
     args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    work = soffice.fresh_folder(args.work)
     failures = Failures()
 
     pdf = convert(args.workbook, 'pdf', work)
