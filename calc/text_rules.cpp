@@ -11,14 +11,7 @@
 namespace quorvel::calc {
 namespace {
 
-bool is_space(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
 bool is_digit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-
-std::u16string_view trimmed(std::u16string_view text) noexcept {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The digits from `at` on; returns how many.
 size_t digits_from(std::u16string_view text, size_t at) noexcept {
@@ -52,15 +45,6 @@ bool is_decimal(std::u16string_view text) noexcept {
   return at == text.size();
 }
 
-bool equals_ignoring_case(std::u16string_view text, std::u16string_view lower) noexcept {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? static_cast<char16_t>(text[i] - u'A' + u'a') : text[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 // Whether decimal text of a nonzero number out of the doubles' range is
 // large (rather than tiny): the power of ten of its first nonzero digit,
 // with the exponent, is positive. The exponent saturates; such a number has
@@ -92,7 +76,7 @@ double number_of(const worksheet::Cell& cell) {
 }  // namespace
 
 std::optional<double> decimal_number(std::u16string_view text) {
-  text = trimmed(text);
+  text = worksheet::trimmed_text(text);
   if (!is_decimal(text)) return std::nullopt;
   // from_chars takes no leading '+'; the text is ASCII now.
   if (text.front() == u'+') text.remove_prefix(1);
@@ -117,9 +101,7 @@ int32_t TextRules::to_int32(const worksheet::Cell& cell) const {
 
 bool TextRules::to_flag(const worksheet::Cell& cell) const {
   if (cell.kind == worksheet::CellKind::Text) {
-    const std::u16string_view word = trimmed(cell.text);
-    if (equals_ignoring_case(word, u"true")) return true;
-    if (equals_ignoring_case(word, u"false")) return false;
+    if (const std::optional<bool> word = worksheet::flag_word(cell.text)) return *word;
   }
   return number_of(cell) != 0;
 }

@@ -1,5 +1,7 @@
 #include "web/text_rules.h"
 
+#include "worksheet/cell_rules.h"
+
 #include <cstdint>
 
 namespace quorvel::web {
@@ -9,25 +11,10 @@ namespace {
 // agree on.
 constexpr int most_digits = 15;
 
-std::u16string_view trimmed(std::u16string_view text) noexcept {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  return text;
-}
-
-bool same_word(std::u16string_view text, std::u16string_view upper) noexcept {
-  if (text.size() != upper.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<char16_t>(text[i] - u'a' + u'A') : text[i];
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<double> whole_number_of(std::u16string_view text) noexcept {
-  text = trimmed(text);
+  text = worksheet::trimmed_text(text);
   bool negative = false;
   if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
     negative = text.front() == u'-';
@@ -45,7 +32,7 @@ std::optional<double> whole_number_of(std::u16string_view text) noexcept {
 
 bool reads_by_locale(std::u16string_view text) noexcept {
   if (whole_number_of(text)) return false;
-  const std::u16string_view word = trimmed(text);
+  const std::u16string_view word = worksheet::trimmed_text(text);
   if (!word.empty() && word.front() == u'&') return true;
   for (const char16_t c : word)
     if (c >= u'0' && c <= u'9') return true;
@@ -53,9 +40,7 @@ bool reads_by_locale(std::u16string_view text) noexcept {
 }
 
 std::optional<bool> flag_of(std::u16string_view text) noexcept {
-  const std::u16string_view word = trimmed(text);
-  if (same_word(word, u"TRUE")) return true;
-  if (same_word(word, u"FALSE")) return false;
+  if (const std::optional<bool> word = worksheet::flag_word(text)) return word;
   if (const std::optional<double> number = whole_number_of(text)) return *number != 0;
   return std::nullopt;
 }

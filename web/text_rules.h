@@ -3,9 +3,9 @@
 // a half in English but fifteen in German, "1,5" the other way round. A
 // custom function is told no locale, so on the web text reads as a number
 // only where every locale reads it alike: a whole number of at most 15
-// digits with an optional sign, spaces around it allowed ("42", " -7 "). Any
-// other text is a type mismatch whose message asks for a number, never a
-// number read another way. As a flag, text is also TRUE or FALSE in any case.
+// digits with an optional sign, spaces and tabs around it allowed ("42",
+// " -7 ", as OLE Automation trims both). Any other text is a type mismatch
+// whose message asks for a number, never a number read another way. As a flag, text is also TRUE or FALSE in any case.
 #pragma once
 
 #include <optional>

@@ -111,4 +111,26 @@ const HostRules& no_host_rules() noexcept {
   return rules;
 }
 
+std::u16string_view trimmed_text(std::u16string_view text) noexcept {
+  const auto space = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<bool> flag_word(std::u16string_view text) noexcept {
+  text = trimmed_text(text);
+  const auto is = [&](std::u16string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<char16_t>(text[i] - u'a' + u'A') : text[i];
+      if (c != upper[i]) return false;
+    }
+    return true;
+  };
+  if (is(u"TRUE")) return true;
+  if (is(u"FALSE")) return false;
+  return std::nullopt;
+}
+
 }  // namespace quorvel::worksheet

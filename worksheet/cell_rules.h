@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "worksheet/cell.h"
 
@@ -37,5 +39,13 @@ double to_double(Quantity value);
 // tool's doubles, a polygon the core made): any such cell is a type
 // mismatch.
 const HostRules& no_host_rules() noexcept;
+
+// The text without the spaces and tabs around it, as every front-end's
+// rule for text reads it.
+std::u16string_view trimmed_text(std::u16string_view text) noexcept;
+
+// The words TRUE and FALSE, in any case, with spaces or tabs around them:
+// text that every front-end's rule reads as a flag, whatever else it reads.
+std::optional<bool> flag_word(std::u16string_view text) noexcept;
 
 }  // namespace quorvel::worksheet

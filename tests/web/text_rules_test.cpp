@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{u"1,5", std::nullopt}, TextCase{u"1e3", std::nullopt}, TextCase{u"1 000", std::nullopt},
                     TextCase{u"", std::nullopt}, TextCase{u"  ", std::nullopt}, TextCase{u"-", std::nullopt},
                     TextCase{u"$5", std::nullopt}, TextCase{u"5%", std::nullopt}, TextCase{u"\u0661", std::nullopt},
-                    TextCase{u"\t5", std::nullopt}, TextCase{u"TRUE", std::nullopt}));
+                    TextCase{u"\t5\t", 5}, TextCase{u"TRUE", std::nullopt}));
 
 TEST(ReadsByLocale, TextWithDigitsOrAnOleRadixPrefix) {
   EXPECT_TRUE(reads_by_locale(u"1.5"));
