@@ -79,9 +79,11 @@ for arch in i686 x86_64; do
 done
 
 # The web add-in's whole function in node and in Chromium against the native
-# core (the bench tree's peer), from the web tree's site.
-build_preset web
-QUORVEL_WEB_BENCH_ROUNDS=$repetitions node "$root/bench/web_bench.js" >"$results/web.md"
+# core (the bench tree's peer), from the site of the bench-web tree (the
+# web tree without its tests, which need the native tree).
+build_preset bench-web
+QUORVEL_SITE=$root/build/bench-web/site QUORVEL_WEB_BENCH_ROUNDS=$repetitions \
+  node "$root/bench/web_bench.js" >"$results/web.md"
 
 # Calc's recalculation of =QUORVEL against =SUMPRODUCT over the same columns,
 # through the extension the bench tree built.

@@ -18,8 +18,8 @@ const { execFileSync } = require('child_process');
 const root = path.resolve(__dirname, '..');
 const site = process.env.QUORVEL_SITE || path.join(root, 'build/web/site');
 const peer = process.env.QUORVEL_WEB_PEER || path.join(root, 'build/bench/bench/quorvel_bench_web_peer');
-// puppeteer-core from the web tree's npm tools.
-process.env.NODE_PATH = [path.join(root, 'build/web/npm/node_modules'), process.env.NODE_PATH].filter(Boolean).join(path.delimiter);
+// puppeteer-core from the npm tools of the tree that built the site.
+process.env.NODE_PATH = [path.join(site, '..', 'npm', 'node_modules'), process.env.NODE_PATH].filter(Boolean).join(path.delimiter);
 require('module').Module._initPaths();
 const { serve, launchChromium } = require(path.join(root, 'tests/web/serve.js'));
 
