@@ -160,8 +160,8 @@ def call_tables(call_documents):
     """The call benchmark's tables, one per build."""
     lines = []
     for arch, document in call_documents:
-        results = {(r["name"], r.get("set", "square"), int(r["rows"])): r for r in document.get("results", [])}
-        tables = sorted({(point_set, rows) for _, point_set, rows in results}, key=lambda t: (t[0] != "square", t))
+        results = {(r["name"], int(r["rows"])): r for r in document.get("results", [])}
+        sizes = sorted({rows for _, rows in results})
         lines += [f"**{arch}** ({document.get('bits', '?')}-bit): milliseconds per call, "
                   "the fastest of the repetitions.", "",
                   "| rows | " + " | ".join(title for _, title in CALL_CASES) +
@@ -178,7 +178,7 @@ def call_tables(call_documents):
             cell_by_cell = results.get(("range_cell_by_cell", rows), {}).get("range_calls")
             calls = f"{block if block is not None else 'n/a'}; " \
                     f"{cell_by_cell if cell_by_cell is not None else 'not run'}"
-            lines.append(f"| {point_set} | {rows:,} | " + " | ".join(cells) + f" | {fmt(ratio)} | {calls} |")
+            lines.append(f"| {rows:,} | " + " | ".join(cells) + f" | {fmt(ratio)} | {calls} |")
         lines.append("")
     return lines
 
