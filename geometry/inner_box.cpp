@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -73,49 +74,57 @@ std::vector<Point> counter_clockwise_hull(std::vector<Point> points, size_t most
   return hull;
 }
 
+// The frame of `points`: half the sides of their bounding box, about
+// `centre` or else the box's centre, with no hull yet; nothing when a
+// coordinate is not finite or the box has no inside.
+std::optional<SampleHull> frame_of(std::span<const Point> points, std::optional<Point> centre) {
+  Point low = points[0], high = points[0];
+  for (const Point& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  }
+  const double half_width = (high.x - low.x) / 2, half_height = (high.y - low.y) / 2;
+  if (!(half_width > 0 && half_height > 0)) return std::nullopt;
+  return SampleHull{centre.value_or(Point{low.x + half_width, low.y + half_height}), half_width, half_height, {}};
+}
+
+// A point measured from the frame's centre in its half sides, so that
+// neither tiny nor huge coordinates reach the ends of the double range.
+class InFrame {
+ public:
+  explicit InFrame(const SampleHull& frame)
+      : centre_(frame.mean), per_width_(1 / frame.half_width), per_height_(1 / frame.half_height) {}
+  Point operator()(const Point& p) const { return {(p.x - centre_.x) * per_width_, (p.y - centre_.y) * per_height_}; }
+
+ private:
+  Point centre_;
+  double per_width_, per_height_;
+};
+
 }  // namespace
 
 std::optional<SampleHull> sample_hull(std::span<const Point> sample, size_t most_to_sort) {
   if (sample.size() < 3) return std::nullopt;
-  Point mean{0, 0}, low = sample[0], high = sample[0];
-  for (const Point& p : sample) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    mean.x += p.x;
-    mean.y += p.y;
-    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-  }
+  Point mean{0, 0};
+  for (const Point& p : sample) mean = {mean.x + p.x, mean.y + p.y};
   const double n = static_cast<double>(sample.size());
-  mean = {mean.x / n, mean.y / n};
-  const double half_width = (high.x - low.x) / 2, half_height = (high.y - low.y) / 2;
-  if (!(half_width > 0 && half_height > 0)) return std::nullopt;
-  // Measured from the mean in half the bounding box's sides, so that neither
-  // tiny nor huge coordinates reach the ends of the double range.
+  std::optional<SampleHull> framed = frame_of(sample, Point{mean.x / n, mean.y / n});
+  if (!framed) return std::nullopt;
   std::vector<Point> scaled;
   scaled.reserve(sample.size());
-  const double per_width = 1 / half_width, per_height = 1 / half_height;
-  for (const Point& p : sample) scaled.push_back({(p.x - mean.x) * per_width, (p.y - mean.y) * per_height});
-  std::vector<Point> hull = counter_clockwise_hull(std::move(scaled), most_to_sort);
-  if (hull.size() < 3) return std::nullopt;
-  return SampleHull{mean, half_width, half_height, std::move(hull)};
+  std::transform(sample.begin(), sample.end(), std::back_inserter(scaled), InFrame(*framed));
+  framed->hull = counter_clockwise_hull(std::move(scaled), most_to_sort);
+  if (framed->hull.size() < 3) return std::nullopt;
+  return framed;
 }
 
 std::optional<SampleHull> framed_hull(std::span<const Point> clockwise, std::optional<Point> centre) {
   if (clockwise.size() < 3) return std::nullopt;
-  Point low = clockwise[0], high = clockwise[0];
-  for (const Point& p : clockwise) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-  }
-  const double half_width = (high.x - low.x) / 2, half_height = (high.y - low.y) / 2;
-  if (!(half_width > 0 && half_height > 0)) return std::nullopt;
-  const Point c = centre.value_or(Point{low.x + half_width, low.y + half_height});
-  const double per_width = 1 / half_width, per_height = 1 / half_height;
-  SampleHull framed{c, half_width, half_height, {}};
-  framed.hull.reserve(clockwise.size());
-  for (auto p = clockwise.rbegin(); p != clockwise.rend(); ++p)
-    framed.hull.push_back({(p->x - c.x) * per_width, (p->y - c.y) * per_height});
+  std::optional<SampleHull> framed = frame_of(clockwise, centre);
+  if (!framed) return std::nullopt;
+  framed->hull.reserve(clockwise.size());
+  std::transform(clockwise.rbegin(), clockwise.rend(), std::back_inserter(framed->hull), InFrame(*framed));
   return framed;
 }
 
